@@ -1,0 +1,58 @@
+#include "engine/MainThreadDispatcher.h"
+
+#include <mutex>
+#include <vector>
+
+namespace Engine {
+namespace {
+
+struct Queue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> pending;
+    std::vector<std::function<void()>> running;
+};
+
+Queue& TheQueue() {
+    static Queue queue;
+    return queue;
+}
+
+} // namespace
+
+void MainThreadDispatcher::Enqueue(std::function<void()> action) {
+    if (!action) {
+        return;
+    }
+    std::lock_guard lock(TheQueue().mutex);
+    TheQueue().pending.push_back(std::move(action));
+}
+
+int MainThreadDispatcher::ExecutePending() {
+    Queue& q = TheQueue();
+    {
+        std::lock_guard lock(q.mutex);
+        if (q.pending.empty()) {
+            return 0;
+        }
+        q.running.swap(q.pending);
+    }
+    // Actions run outside the lock: they may enqueue more, which wait for the next call.
+    std::vector<std::function<void()>> batch = std::move(q.running);
+    q.running.clear();
+    for (auto& action : batch) {
+        action();
+    }
+    return static_cast<int>(batch.size());
+}
+
+bool MainThreadDispatcher::HasPending() {
+    std::lock_guard lock(TheQueue().mutex);
+    return !TheQueue().pending.empty();
+}
+
+void MainThreadDispatcher::Clear() {
+    std::lock_guard lock(TheQueue().mutex);
+    TheQueue().pending.clear();
+}
+
+} // namespace Engine

@@ -1,0 +1,99 @@
+#include "engine/Time.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace Engine {
+namespace {
+
+struct TimeState {
+    bool manual = false;
+    double manualNow = 0.0;
+    std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
+    double lastFrameClock = 0.0;
+    bool started = false;
+    float delta = 0.0f;
+    float unscaledDelta = 0.0f;
+    float scale = 1.0f;
+    double gameTime = 0.0;
+    double unscaledTime = 0.0;
+    float fixedDelta = 0.02f;
+    float maxDelta = 0.3333333f;
+    int64_t frameCount = 0;
+    bool inFixed = false;
+};
+
+TimeState& State() {
+    static TimeState state;
+    return state;
+}
+
+double ClockNow() {
+    TimeState& s = State();
+    if (s.manual) {
+        return s.manualNow;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - s.realStart).count();
+}
+
+} // namespace
+
+float Time::DeltaTime() { return State().inFixed ? State().fixedDelta : State().delta; }
+float Time::UnscaledDeltaTime() { return State().unscaledDelta; }
+float Time::TimeScale() { return State().scale; }
+void Time::SetTimeScale(float scale) { State().scale = std::max(0.0f, scale); }
+double Time::GameTime() { return State().gameTime; }
+double Time::UnscaledTime() { return State().unscaledTime; }
+double Time::RealtimeSinceStartup() { return ClockNow(); }
+float Time::FixedDeltaTime() { return State().fixedDelta; }
+void Time::SetFixedDeltaTime(float step) { State().fixedDelta = std::max(step, 0.0001f); }
+float Time::MaximumDeltaTime() { return State().maxDelta; }
+void Time::SetMaximumDeltaTime(float maxDelta) { State().maxDelta = std::max(maxDelta, 0.0001f); }
+int64_t Time::FrameCount() { return State().frameCount; }
+bool Time::InFixedStep() { return State().inFixed; }
+
+void Time::UseRealClock() {
+    State().manual = false;
+    State().realStart = std::chrono::steady_clock::now();
+    State().started = false;
+}
+
+void Time::UseManualClock() {
+    State().manual = true;
+    State().manualNow = 0.0;
+    State().started = false;
+}
+
+bool Time::IsManualClock() { return State().manual; }
+
+void Time::AdvanceClock(double seconds) {
+    if (seconds > 0) {
+        State().manualNow += seconds;
+    }
+}
+
+void Time::BeginFrame() {
+    TimeState& s = State();
+    double now = ClockNow();
+    if (!s.started) {
+        s.started = true;
+        s.lastFrameClock = now;
+    }
+    double real = now - s.lastFrameClock;
+    s.lastFrameClock = now;
+    s.unscaledDelta = static_cast<float>(std::min<double>(real, s.maxDelta));
+    s.delta = s.unscaledDelta * s.scale;
+    s.gameTime += s.delta;
+    s.unscaledTime += s.unscaledDelta;
+    ++s.frameCount;
+}
+
+void Time::SetInFixedStep(bool inStep) { State().inFixed = inStep; }
+
+void Time::Reset() {
+    bool manual = State().manual;
+    State() = TimeState{};
+    State().manual = manual;
+}
+
+} // namespace Engine
