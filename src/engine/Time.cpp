@@ -38,19 +38,45 @@ double ClockNow() {
 
 } // namespace
 
-float Time::DeltaTime() { return State().inFixed ? State().fixedDelta : State().delta; }
-float Time::UnscaledDeltaTime() { return State().unscaledDelta; }
-float Time::TimeScale() { return State().scale; }
-void Time::SetTimeScale(float scale) { State().scale = std::max(0.0f, scale); }
-double Time::GameTime() { return State().gameTime; }
-double Time::UnscaledTime() { return State().unscaledTime; }
-double Time::RealtimeSinceStartup() { return ClockNow(); }
-float Time::FixedDeltaTime() { return State().fixedDelta; }
-void Time::SetFixedDeltaTime(float step) { State().fixedDelta = std::max(step, 0.0001f); }
-float Time::MaximumDeltaTime() { return State().maxDelta; }
-void Time::SetMaximumDeltaTime(float maxDelta) { State().maxDelta = std::max(maxDelta, 0.0001f); }
-int64_t Time::FrameCount() { return State().frameCount; }
-bool Time::InFixedStep() { return State().inFixed; }
+float Time::DeltaTime() {
+    return State().inFixed ? State().fixedDelta : State().delta;
+}
+float Time::UnscaledDeltaTime() {
+    return State().unscaledDelta;
+}
+float Time::TimeScale() {
+    return State().scale;
+}
+void Time::SetTimeScale(float scale) {
+    State().scale = std::max(0.0f, scale);
+}
+double Time::GameTime() {
+    return State().gameTime;
+}
+double Time::UnscaledTime() {
+    return State().unscaledTime;
+}
+double Time::RealtimeSinceStartup() {
+    return ClockNow();
+}
+float Time::FixedDeltaTime() {
+    return State().fixedDelta;
+}
+void Time::SetFixedDeltaTime(float step) {
+    State().fixedDelta = std::max(step, 0.0001f);
+}
+float Time::MaximumDeltaTime() {
+    return State().maxDelta;
+}
+void Time::SetMaximumDeltaTime(float maxDelta) {
+    State().maxDelta = std::max(maxDelta, 0.0001f);
+}
+int64_t Time::FrameCount() {
+    return State().frameCount;
+}
+bool Time::InFixedStep() {
+    return State().inFixed;
+}
 
 void Time::UseRealClock() {
     State().manual = false;
@@ -64,7 +90,9 @@ void Time::UseManualClock() {
     State().started = false;
 }
 
-bool Time::IsManualClock() { return State().manual; }
+bool Time::IsManualClock() {
+    return State().manual;
+}
 
 void Time::AdvanceClock(double seconds) {
     if (seconds > 0) {
@@ -88,7 +116,9 @@ void Time::BeginFrame() {
     ++s.frameCount;
 }
 
-void Time::SetInFixedStep(bool inStep) { State().inFixed = inStep; }
+void Time::SetInFixedStep(bool inStep) {
+    State().inFixed = inStep;
+}
 
 void Time::Reset() {
     bool manual = State().manual;
