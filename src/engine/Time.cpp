@@ -105,7 +105,9 @@ void Time::BeginFrame() {
     double now = ClockNow();
     if (!s.started) {
         s.started = true;
-        s.lastFrameClock = now;
+        // The manual clock starts at 0, so its first frame lasts what the test advanced; the real
+        // clock's first frame would otherwise carry the whole start-up.
+        s.lastFrameClock = s.manual ? 0.0 : now;
     }
     double real = now - s.lastFrameClock;
     s.lastFrameClock = now;

@@ -14,7 +14,8 @@ TEST(MainThreadDispatcher, RunsWorkFromOtherThreadsInOrderOnTheCallingThread) {
     });
     worker.join();
     // An action queued while draining waits for the next drain.
-    Engine::MainThreadDispatcher::Enqueue([&] { Engine::MainThreadDispatcher::Enqueue([&] { seen.push_back(99); }); });
+    Engine::MainThreadDispatcher::Enqueue(
+        [&] { Engine::MainThreadDispatcher::Enqueue([&] { seen.push_back(99); }); });
     EXPECT_EQ(Engine::MainThreadDispatcher::ExecutePending(), 4);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(Engine::MainThreadDispatcher::ExecutePending(), 1);

@@ -1,0 +1,176 @@
+#include "EngineProbe.h"
+
+#include "engine/HeadlessHost.h"
+#include "engine/SceneFields.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using EngineTest::Journal;
+using EngineTest::JournalOf;
+using EngineTest::Probe;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const std::filesystem::path kScenes = std::filesystem::path(TOVIK_TEST_DATA_DIR) / "scenes";
+
+TEST(SceneLoader, ReadsObjectsFieldsAndReferencesInEitherDirection) {
+    Engine::HeadlessHost host;
+    EngineTest::ResetProbes();
+    host.LoadSceneString(R"({"name": "fields", "objects": [
+        {"name": "A", "tag": "Player", "position": [1, 2, 3], "scale": [2, 2], "rotation": 90,
+         "components": [{"type": "Probe", "number": 7, "label": "a", "speed": 1.5, "values": [1, 2, 3],
+                         "target": "B/C", "peer": "B/C"}]},
+        {"name": "B", "children": [{"name": "C", "components": [{"type": "Probe", "peer": "A", "target": null}]}]}]})");
+    Engine::GameObject& a = *host.Find("A");
+    Probe& pa = *a.GetComponent<Probe>();
+    Probe& pc = *host.Find("B/C")->GetComponent<Probe>();
+    EXPECT_EQ(a.GetTag(), "Player");
+    EXPECT_EQ(a.transform().localPosition, (Engine::Vector3{1, 2, 3}));
+    EXPECT_EQ(a.transform().localScale, (Engine::Vector3{2, 2, 0}));
+    EXPECT_FLOAT_EQ(a.transform().localRotationZ, 90);
+    EXPECT_EQ(pa.number, 7);
+    EXPECT_EQ(pa.label, "a");
+    EXPECT_FLOAT_EQ(pa.speed, 1.5f);
+    EXPECT_EQ(pa.values, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(pa.target.Get(), host.Find("B/C")) << "a reference forward in the file";
+    EXPECT_EQ(pa.peer.Get(), &pc);
+    EXPECT_EQ(pc.peer.Get(), &pa) << "a reference back in the file";
+    EXPECT_FALSE(pc.target);
+    // References resolve before anything wakes.
+    EXPECT_EQ(Journal(), (Strings{"a.Awake", "a.OnEnable", "C.Awake", "C.OnEnable"}));
+}
+
+TEST(SceneLoader, RejectsBadFilesWithOneMessageAndLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        std::string json;
+        std::string message; // the whole message, or its start when it ends with "..."
+    };
+    const Case cases[] = {
+        {"unknown class", R"({"objects": [{"name": "Root", "children": [{"name": "Kid",
+            "components": [{"type": "Probe"}, {"type": "Nope"}]}]}]})",
+         "bad.json: object 'Root/Kid': field 'components[1].type': unknown component class 'Nope'"},
+        {"unknown field", R"({"objects": [{"name": "Root", "components": [{"type": "Probe", "nmber": 1}]}]})",
+         "bad.json: object 'Root': field 'nmber': unknown field"},
+        {"unknown object field", R"({"objects": [{"name": "Root", "colour": "red"}]})",
+         "bad.json: object 'Root': field 'colour': unknown object field"},
+        {"wrong type", R"({"objects": [{"name": "Root", "components": [{"type": "Probe", "number": "7"}]}]})",
+         "bad.json: object 'Root': field 'number': expected an integer, got a string"},
+        {"wrong type in a list",
+         R"({"objects": [{"name": "Root", "components": [{"type": "Probe", "values": [1, true]}]}]})",
+         "bad.json: object 'Root': field 'values[1]': expected an integer, got a bool"},
+        {"wrong type of an object field", R"({"objects": [{"name": "Root", "active": 1}]})",
+         "bad.json: object 'Root': field 'active': expected a bool, got an integer"},
+        {"reference to a missing object", R"({"objects": [{"name": "Root", "children": [{"name": "Kid",
+            "components": [{"type": "Probe", "target": "Root/Gone"}]}]}]})",
+         "bad.json: object 'Root/Kid': field 'target': reference to missing object 'Root/Gone'"},
+        {"reference to an object without the component", R"({"objects": [{"name": "Root",
+            "components": [{"type": "Probe", "peer": "Bare"}]}, {"name": "Bare"}]})",
+         "bad.json: object 'Root': field 'peer': object 'Bare' has no component of the field's type"},
+        {"bad JSON", R"({"objects": [{"name": "Root",]})", "bad.json: not valid JSON: ..."},
+        {"not an object", R"([1, 2])", "bad.json: a scene file holds a JSON object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::HeadlessHost host;
+        EngineTest::ResetProbes();
+        std::string message;
+        try {
+            host.LoadSceneString(c.json, "bad");
+            ADD_FAILURE() << "loaded";
+        } catch (const Engine::SceneLoadError& e) {
+            message = e.what();
+        }
+        if (c.message.ends_with("...")) {
+            EXPECT_THAT(message, testing::StartsWith(c.message.substr(0, c.message.size() - 3)));
+        } else {
+            EXPECT_EQ(message, c.message);
+        }
+        EXPECT_TRUE(Engine::World::Get().Scenes().empty());
+        EXPECT_TRUE(Engine::FindObjectsOfType<Probe>(true).empty());
+        EXPECT_TRUE(Journal().empty()) << "nothing of a failed scene wakes";
+        host.Step();
+        EXPECT_TRUE(Journal().empty());
+    }
+}
+
+TEST(SceneLoader, NamesTheFileItReadsFrom) {
+    Engine::HeadlessHost host;
+    EngineTest::ResetProbes();
+    const auto file = kScenes / "unknown_class.json";
+    EXPECT_THROW(
+        {
+            try {
+                Engine::SceneLoader::LoadFile(file);
+            } catch (const Engine::SceneLoadError& e) {
+                EXPECT_EQ(std::string(e.what()), file.string() + ": object 'Canvas/Panel': field "
+                                                                 "'components[0].type': unknown component "
+                                                                 "class 'NoSuchThing'");
+                throw;
+            }
+        },
+        Engine::SceneLoadError);
+    EXPECT_THROW(Engine::SceneLoader::LoadFile(kScenes / "absent.json"), Engine::SceneLoadError);
+}
+
+TEST(SceneManager, KeepsPersistentObjectsAcrossALoadAndWakesTheNewScene) {
+    Engine::HeadlessHost host;
+    EngineTest::ResetProbes();
+    std::vector<std::string> errors;
+    Engine::SceneManager::SetLoadErrorHandler([&](const std::string& e) { errors.push_back(e); });
+    Engine::SceneManager::SetBuildScenes(
+        {kScenes / "flow_first.json", kScenes / "flow_second.json", kScenes / "unknown_class.json"});
+    host.LoadSceneFile(kScenes / "flow_first.json");
+    Engine::GameObject& keeper = *host.Find("Keeper");
+    Engine::DontDestroyOnLoad(*host.Find("Keeper/Held")); // marks its root
+    EXPECT_TRUE(keeper.IsPersistent());
+    Engine::Ref<Probe> temp(host.Find("Temp")->GetComponent<Probe>());
+    host.Step();
+
+    bool asked = false;
+    keeper.GetComponent<Probe>()->react = [&](Probe&, std::string_view hook) {
+        if (hook == "Update" && !asked) {
+            asked = true;
+            Engine::SceneManager::LoadScene("flow_second");
+            EXPECT_TRUE(temp) << "the change waits for the frame's end";
+        }
+    };
+    Journal().clear();
+    host.Step();
+    EXPECT_FALSE(temp);
+    EXPECT_EQ(JournalOf({"OnDisable", "OnDestroy", "Awake", "OnEnable"}),
+              (Strings{"Temp.OnDisable", "Temp.OnDestroy", "Fresh.Awake", "Fresh.OnEnable"}));
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene()->Name(), "flow_second");
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene()->BuildIndex(), 1);
+    Probe& fresh = *host.Find("Fresh")->GetComponent<Probe>();
+    EXPECT_EQ(fresh.target.Get(), host.Find("Keeper/Held")) << "a reference into the persistent objects";
+    Strings order;
+    for (Probe* p : Engine::FindObjectsOfType<Probe>()) {
+        order.push_back(p->Who());
+    }
+    EXPECT_EQ(order, (Strings{"Fresh", "Keeper", "Held"})) << "persistent objects come last";
+
+    Journal().clear();
+    host.Step();
+    EXPECT_EQ(JournalOf({"Start"}), (Strings{"Fresh.Start"}));
+
+    // A failed change reports the file's message and keeps the persistent objects.
+    Journal().clear();
+    Engine::SceneManager::LoadScene(2);
+    Engine::SceneManager::LoadScene(7);
+    host.Step();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], testing::HasSubstr("unknown_class.json: object 'Canvas/Panel'"));
+    EXPECT_TRUE(
+        host.HasLog("Scene with build index 7 couldn't be loaded because it is not in the build list"));
+    EXPECT_EQ(host.Find("Fresh"), nullptr);
+    EXPECT_NE(host.Find("Keeper/Held"), nullptr);
+    EXPECT_EQ(JournalOf({"OnDestroy"}), (Strings{"Fresh.OnDestroy"}));
+}
+
+} // namespace
