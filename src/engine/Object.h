@@ -46,6 +46,11 @@ public:
             m_Ptr = nullptr;
         }
     }
+    Ref(T* ptr, std::weak_ptr<void> life) : m_Ptr(ptr), m_Life(std::move(life)) {
+        if (!ptr) {
+            m_Life.reset();
+        }
+    }
     // From an object (or a component) directly.
     template <typename U>
     requires std::is_base_of_v<Object, U> && std::is_convertible_v<U*, T*> Ref(U* obj)

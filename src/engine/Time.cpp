@@ -11,7 +11,6 @@ struct TimeState {
     double manualNow = 0.0;
     std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
     double lastFrameClock = 0.0;
-    bool started = false;
     float delta = 0.0f;
     float unscaledDelta = 0.0f;
     float scale = 1.0f;
@@ -81,13 +80,13 @@ bool Time::InFixedStep() {
 void Time::UseRealClock() {
     State().manual = false;
     State().realStart = std::chrono::steady_clock::now();
-    State().started = false;
+    State().lastFrameClock = 0.0;
 }
 
 void Time::UseManualClock() {
     State().manual = true;
     State().manualNow = 0.0;
-    State().started = false;
+    State().lastFrameClock = 0.0;
 }
 
 bool Time::IsManualClock() {
@@ -102,13 +101,8 @@ void Time::AdvanceClock(double seconds) {
 
 void Time::BeginFrame() {
     TimeState& s = State();
+    // The first frame's delta is the time since the clock started.
     double now = ClockNow();
-    if (!s.started) {
-        s.started = true;
-        // The manual clock starts at 0, so its first frame lasts what the test advanced; the real
-        // clock's first frame would otherwise carry the whole start-up.
-        s.lastFrameClock = s.manual ? 0.0 : now;
-    }
     double real = now - s.lastFrameClock;
     s.lastFrameClock = now;
     s.unscaledDelta = static_cast<float>(std::min<double>(real, s.maxDelta));

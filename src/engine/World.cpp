@@ -9,6 +9,22 @@
 
 namespace Engine {
 
+namespace {
+
+// A throwing callback ends that callback only, as the platform would; the frame goes on.
+template <typename F>
+void Guarded(F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Debug::LogException(e.what());
+    } catch (...) {
+        Debug::LogException("unknown exception in a component callback");
+    }
+}
+
+} // namespace
+
 World& World::Get() {
     static World world;
     return world;
@@ -69,10 +85,10 @@ void World::DestroyNow(Object* object) {
     StopRoutines(*component);
     if (component->m_EnableCalled) {
         component->m_EnableCalled = false;
-        component->OnDisable();
+        Guarded([&] { component->OnDisable(); });
     }
     if (component->m_AwakeCalled) {
-        component->OnDestroy();
+        Guarded([&] { component->OnDestroy(); });
     }
     component->MarkDestroyed();
     if (GameObject* go = component->m_GameObject) {
@@ -108,7 +124,7 @@ void World::DestroyObjectTree(GameObject& object, std::vector<std::shared_ptr<Ob
     for (auto& c : std::vector<std::shared_ptr<Component>>(object.m_Components)) {
         if (!c->IsDestroyed() && c->m_EnableCalled) {
             c->m_EnableCalled = false;
-            c->OnDisable();
+            Guarded([&] { c->OnDisable(); });
         }
     }
     for (auto& child : std::vector<std::shared_ptr<GameObject>>(object.m_Children)) {
@@ -120,7 +136,7 @@ void World::DestroyObjectTree(GameObject& object, std::vector<std::shared_ptr<Ob
         }
         StopRoutines(*c);
         if (c->m_AwakeCalled) {
-            c->OnDestroy();
+            Guarded([&] { c->OnDestroy(); });
         }
         c->MarkDestroyed();
     }
@@ -280,14 +296,14 @@ void World::Wake(GameObject& object) {
         }
         if (!c->m_AwakeCalled) {
             c->m_AwakeCalled = true;
-            c->Awake();
+            Guarded([&] { c->Awake(); });
         }
         if (!object.activeInHierarchy()) {
             return; // an Awake switched its own object off
         }
         if (!c->IsDestroyed() && c->m_Enabled && !c->m_EnableCalled) {
             c->m_EnableCalled = true;
-            c->OnEnable();
+            Guarded([&] { c->OnEnable(); });
         }
         if (!object.activeInHierarchy()) {
             return;
@@ -304,7 +320,7 @@ void World::Sleep(GameObject& object) {
     for (auto& c : std::vector<std::shared_ptr<Component>>(object.m_Components)) {
         if (!c->IsDestroyed() && c->m_EnableCalled) {
             c->m_EnableCalled = false;
-            c->OnDisable();
+            Guarded([&] { c->OnDisable(); });
         }
         StopRoutines(*c);
     }
@@ -331,10 +347,10 @@ void World::OnEnabledChanged(Component& component) {
     }
     if (component.m_Enabled && !component.m_EnableCalled) {
         component.m_EnableCalled = true;
-        component.OnEnable();
+        Guarded([&] { component.OnEnable(); });
     } else if (!component.m_Enabled && component.m_EnableCalled) {
         component.m_EnableCalled = false;
-        component.OnDisable();
+        Guarded([&] { component.OnDisable(); });
     }
 }
 
@@ -346,7 +362,7 @@ template <typename F> void World::ForEachLive(F&& call) {
     for (size_t i = 0; i < count; ++i) {
         Component* c = m_Behaviours[i].Get();
         if (c && c->m_EnableCalled) {
-            call(*c);
+            Guarded([&] { call(*c); });
         }
     }
 }
@@ -370,7 +386,7 @@ void World::RemoveFrameHook(int id) {
 void World::RunHooks(FramePhase phase) {
     for (size_t i = 0; i < m_Hooks.size(); ++i) {
         if (m_Hooks[i].phase == phase) {
-            m_Hooks[i].fn();
+            Guarded([&] { m_Hooks[i].fn(); });
         }
     }
 }
@@ -457,7 +473,7 @@ void World::EndFrameWork() {
         auto actions = std::move(m_EndOfFrameActions);
         m_EndOfFrameActions.clear();
         for (auto& action : actions) {
-            action();
+            Guarded(action);
         }
     }
     std::erase_if(m_Behaviours, [](const Ref<Component>& r) { return r == nullptr; });
