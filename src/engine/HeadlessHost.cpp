@@ -1,6 +1,7 @@
 #include "engine/HeadlessHost.h"
 
 #include "engine/Application.h"
+#include "engine/Input.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneManager.h"
@@ -44,6 +45,7 @@ void HeadlessHost::ResetAll() {
     SceneManager::Reset();
     MainThreadDispatcher::Clear();
     Application::Reset();
+    Input::Reset();
     Time::UseManualClock();
     Time::Reset();
 }

@@ -1,0 +1,92 @@
+#include "engine/Input.h"
+
+#include "engine/Time.h"
+#include "engine/World.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Engine {
+namespace {
+
+struct Switch {
+    bool held = false;
+    int64_t downFrame = -1;
+    int64_t upFrame = -1;
+};
+
+struct InputState {
+    Vector2 mouse;
+    std::array<Switch, 3> buttons;
+    std::array<Switch, 5> keys;
+};
+
+InputState& State() {
+    static InputState state;
+    return state;
+}
+
+// The frame a change belongs to: this one while a frame runs, else the next.
+int64_t ChangeFrame() {
+    return World::Get().InFrame() ? Time::FrameCount() : Time::FrameCount() + 1;
+}
+
+void Change(Switch& s, bool down) {
+    if (s.held == down) {
+        return;
+    }
+    s.held = down;
+    (down ? s.downFrame : s.upFrame) = ChangeFrame();
+}
+
+Switch* Button(int button) {
+    return button >= 0 && button < 3 ? &State().buttons[static_cast<size_t>(button)] : nullptr;
+}
+
+Switch& Key(KeyCode key) {
+    return State().keys[static_cast<size_t>(key)];
+}
+
+} // namespace
+
+Vector2 Input::MousePosition() {
+    return State().mouse;
+}
+bool Input::GetMouseButton(int button) {
+    const Switch* s = Button(button);
+    return s && s->held;
+}
+bool Input::GetMouseButtonDown(int button) {
+    const Switch* s = Button(button);
+    return s && s->downFrame == Time::FrameCount();
+}
+bool Input::GetMouseButtonUp(int button) {
+    const Switch* s = Button(button);
+    return s && s->upFrame == Time::FrameCount();
+}
+bool Input::GetKey(KeyCode key) {
+    return Key(key).held;
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return Key(key).downFrame == Time::FrameCount();
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return Key(key).upFrame == Time::FrameCount();
+}
+
+void Input::SetMousePosition(Vector2 position) {
+    State().mouse = position;
+}
+void Input::SetMouseButton(int button, bool down) {
+    if (Switch* s = Button(button)) {
+        Change(*s, down);
+    }
+}
+void Input::SetKey(KeyCode key, bool down) {
+    Change(Key(key), down);
+}
+void Input::Reset() {
+    State() = InputState{};
+}
+
+} // namespace Engine

@@ -1,0 +1,197 @@
+// The game binary, run headless from the outside: flags, exit codes, messages, quit signals.
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGame = fs::path(TOVIK_APPS_DIR) / "tovik-game";
+const fs::path kScenes = fs::path(TOVIK_TEST_DATA_DIR) / "scenes";
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One run of the game in its own temporary folder, which holds its data folder and output.
+class GameRun {
+public:
+    explicit GameRun(bool withDisplay = false) : m_WithDisplay(withDisplay) {
+        static int counter = 0;
+        m_Dir = fs::temp_directory_path() /
+                ("tovik-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::create_directories(m_Dir);
+    }
+    ~GameRun() {
+        std::error_code ec;
+        fs::remove_all(m_Dir, ec);
+    }
+
+    const fs::path& Dir() const { return m_Dir; }
+    fs::path DataDir() const { return m_Dir / "data"; }
+
+    pid_t Start(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {kGame.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (auto& a : argv) {
+            cargv.push_back(a.data());
+        }
+        cargv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string_view var(*e);
+            if (m_WithDisplay || (!var.starts_with("DISPLAY=") && !var.starts_with("WAYLAND_DISPLAY="))) {
+                env.emplace_back(var);
+            }
+        }
+        std::vector<char*> cenv;
+        for (auto& e : env) {
+            cenv.push_back(e.data());
+        }
+        cenv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (m_Dir / "out.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (m_Dir / "err.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, kGame.c_str(), &actions, nullptr, cargv.data(), cenv.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0) << "cannot start " << kGame;
+        return rc == 0 ? pid : -1;
+    }
+
+    int Wait(pid_t pid) {
+        int status = 0;
+        if (pid <= 0 || waitpid(pid, &status, 0) != pid) {
+            return -1;
+        }
+        m_Out = ReadAll(m_Dir / "out.txt");
+        m_Err = ReadAll(m_Dir / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    int Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
+
+    const std::string& Out() const { return m_Out; }
+    const std::string& Err() const { return m_Err; }
+
+private:
+    bool m_WithDisplay;
+    fs::path m_Dir;
+    std::string m_Out;
+    std::string m_Err;
+};
+
+// True once the process has its own SIGTERM handler in place (Linux reports caught signals).
+bool CatchesSigterm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("SigCgt:")) {
+            unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (SIGTERM - 1)) & 1;
+        }
+    }
+    return false;
+}
+
+TEST(GameBinary, ExitsWithTheCodeAndMessageOfItsCommandLineAndScene) {
+    const std::string minimal = (kScenes / "minimal.json").string();
+    const std::string unknown = (kScenes / "unknown_class.json").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        std::string err; // a part of the standard error text
+    };
+    const Case cases[] = {
+        {"a few frames", {"--headless", "--frames", "3", "--scene", minimal}, 0, ""},
+        {"every fact and setting flag",
+         {"--headless", "--frames=2", "--scene=" + minimal, "--editor", "--platform", "ios", "--seed", "7",
+          "--set", "some.key=v", "--set", "other=w"},
+         0,
+         ""},
+        {"unknown class",
+         {"--headless", "--frames", "3", "--scene", unknown},
+         1,
+         unknown +
+             ": object 'Canvas/Panel': field 'components[0].type': unknown component class 'NoSuchThing'\n"},
+        {"missing scene",
+         {"--headless", "--frames", "3", "--scene", (kScenes / "absent.json").string()},
+         1,
+         "absent.json: cannot open the scene file"},
+        {"unknown flag", {"--bogus"}, 2, "tovik-game: unknown option '--bogus'\nusage: tovik-game [options]"},
+        {"bad frame count", {"--frames", "0"}, 2, "--frames: expected a whole number of at least 1, got '0'"},
+        {"bad platform", {"--platform", "wii"}, 2, "usage:"},
+        {"flag without its value", {"--headless", "--scene"}, 2, "--scene: expects a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRun run;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", run.DataDir().string()});
+        EXPECT_EQ(run.Run(args), c.code) << run.Err();
+        if (c.err.empty()) {
+            EXPECT_EQ(run.Err(), "");
+        } else {
+            EXPECT_THAT(run.Err(), testing::HasSubstr(c.err));
+        }
+    }
+}
+
+TEST(GameBinary, PrintsItsUsageOnRequest) {
+    GameRun run;
+    EXPECT_EQ(run.Run({"--help"}), 0);
+    for (const char* flag : {"--scene FILE", "--headless", "--frames N", "--editor", "--platform",
+                             "--data-dir DIR", "--seed N", "--set KEY=VALUE", "--screenshot FILE"}) {
+        EXPECT_THAT(run.Out(), testing::HasSubstr(flag));
+    }
+}
+
+TEST(GameBinary, RunsHeadlessWithoutADisplayAndWritesAScreenshot) {
+    GameRun run; // no DISPLAY, no --headless
+    const fs::path shot = run.Dir() / "shots" / "last.bmp";
+    EXPECT_EQ(run.Run({"--frames", "2", "--scene", (kScenes / "minimal.json").string(), "--data-dir",
+                       run.DataDir().string(), "--screenshot", shot.string()}),
+              0)
+        << run.Err();
+    const std::string image = ReadAll(shot);
+    ASSERT_GT(image.size(), 54u);
+    EXPECT_EQ(image.substr(0, 2), "BM");
+}
+
+TEST(GameBinary, QuitsCleanlyOnATerminationSignal) {
+    GameRun run;
+    pid_t pid = run.Start(
+        {"--headless", "--scene", (kScenes / "minimal.json").string(), "--data-dir", run.DataDir().string()});
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!CatchesSigterm(pid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(CatchesSigterm(pid));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(run.Wait(pid), 0) << run.Err();
+}
+
+} // namespace

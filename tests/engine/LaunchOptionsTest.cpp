@@ -1,0 +1,119 @@
+#include "engine/LaunchOptions.h"
+#include "engine/Application.h"
+#include "engine/BuildSettings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using Engine::LaunchOptions;
+using Args = std::vector<std::string>;
+
+namespace {
+
+TEST(LaunchOptions, ParsesEveryFlagInBothSpellings) {
+    struct Case {
+        Args args;
+        std::function<void(const LaunchOptions&)> check;
+    };
+    const Case cases[] = {
+        {{},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.scene, "assets/scenes/main.json");
+             EXPECT_FALSE(o.headless || o.editor || o.help || o.platform || o.seed);
+             EXPECT_EQ(o.frames, 0);
+             EXPECT_TRUE(o.dataDir.empty() && o.settings.empty() && o.screenshot.empty());
+         }},
+        {{"--scene", "a/b.json", "--headless", "--frames", "3", "--editor", "--data-dir", "/tmp/d", "--seed",
+          "42", "--screenshot", "s.bmp"},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.scene, "a/b.json");
+             EXPECT_TRUE(o.headless && o.editor);
+             EXPECT_EQ(o.frames, 3);
+             EXPECT_EQ(o.dataDir, "/tmp/d");
+             EXPECT_EQ(o.seed, 42u);
+             EXPECT_EQ(o.screenshot, "s.bmp");
+         }},
+        {{"--frames=7", "--scene=x.json", "--platform=ios"},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.frames, 7);
+             EXPECT_EQ(o.scene, "x.json");
+             EXPECT_EQ(o.platform, Engine::RuntimePlatform::IPhonePlayer);
+         }},
+        {{"--platform", "android"},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.platform, Engine::RuntimePlatform::Android);
+         }},
+        {{"--platform", "desktop"},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.platform, Engine::RuntimePlatform::Desktop);
+         }},
+        {{"--set", "a.b=1", "--set=host=http://x/?q=1", "--set", "empty="},
+         [](const LaunchOptions& o) {
+             using P = std::pair<std::string, std::string>;
+             EXPECT_EQ(o.settings, (std::vector<P>{{"a.b", "1"}, {"host", "http://x/?q=1"}, {"empty", ""}}));
+         }},
+        {{"--seed", "4294967295", "--help"},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.seed, 4294967295u);
+             EXPECT_TRUE(o.help);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        c.check(LaunchOptions::Parse(c.args));
+    }
+}
+
+TEST(LaunchOptions, RejectsBadCommandLinesNamingTheFlag) {
+    const std::pair<Args, std::string> cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"scene.json"}, "unknown option 'scene.json'"},
+        {{"--scene"}, "--scene: expects a value"},
+        {{"--data-dir", "--headless"}, "--data-dir: expects a value"},
+        {{"--scene="}, "--scene: expects a file"},
+        {{"--frames", "0"}, "--frames: expected a whole number of at least 1, got '0'"},
+        {{"--frames", "-2"}, "--frames: expected a whole number of at least 1, got '-2'"},
+        {{"--frames", "3x"}, "--frames: expected a whole number of at least 1, got '3x'"},
+        {{"--frames", "99999999999"}, "--frames: expected a whole number of at least 1, got '99999999999'"},
+        {{"--seed", "-1"}, "--seed: expected a whole number of at least 0, got '-1'"},
+        {{"--platform", "wii"}, "--platform: expected android, ios or desktop, got 'wii'"},
+        {{"--headless=yes"}, "--headless: takes no value"},
+        {{"--set", "novalue"}, "--set: expected KEY=VALUE"},
+        {{"--set", "=secret"}, "--set: expected KEY=VALUE"},
+        {{"--data-dir", ""}, "--data-dir: expects a folder"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        try {
+            LaunchOptions::Parse(args);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+TEST(LaunchOptions, AppliesToTheApplicationAndSettingsAndFindsTheSceneUnderTheAssetsRoot) {
+    Engine::Application::Reset();
+    Engine::BuildSettings::Reset();
+    const auto saved = Engine::Application::PersistentDataPath();
+    auto o = LaunchOptions::Parse({"--editor", "--platform", "android", "--data-dir",
+                                   "/tmp/tovik-launch-test", "--set", "launch.test=on"});
+    o.Apply();
+    EXPECT_TRUE(Engine::Application::IsEditor());
+    EXPECT_EQ(Engine::Application::Platform(), Engine::RuntimePlatform::Android);
+    EXPECT_EQ(Engine::Application::PersistentDataPath(), "/tmp/tovik-launch-test");
+    EXPECT_EQ(Engine::BuildSettings::Get("launch.test"), "on");
+
+    o.scene = "assets/config/build.json"; // exists from the source tree, where tests run
+    EXPECT_TRUE(std::filesystem::exists(o.ResolveScene()));
+    o.scene = "assets/scenes/nowhere.json";
+    EXPECT_EQ(o.ResolveScene(), Engine::Assets::Root().parent_path() / "assets/scenes/nowhere.json");
+
+    std::filesystem::remove_all("/tmp/tovik-launch-test");
+    Engine::Application::Reset();
+    Engine::Application::SetPersistentDataPath(saved);
+    Engine::BuildSettings::Reset();
+}
+
+} // namespace
