@@ -1,5 +1,6 @@
 #include "ServiceTestSupport.h"
 #include "common/TestLog.h"
+#include "data/JsonConvert.h"
 #include "engine/BuildSettings.h"
 #include "engine/MainThreadDispatcher.h"
 #include "services/analytics/AnalyticEvent.h"
@@ -181,7 +182,12 @@ TEST(AnalyticEventMock, WritesEachPushAndPropertyAsOneLine) {
     TestSupport::LogCapture log;
     Tovik::AnalyticEventMock mock;
     mock.PushEvent("none", 3, nullptr);
-    mock.PushEvent("mixed", 1, Params({{"level", 4}, {"version", "t_v2"}, {"time", 0.1f}, {"ok", true}}));
+    mock.PushEvent("mixed", 1,
+                   Params({{"level", 4},
+                           {"version", "t_v2"},
+                           {"time", Tovik::JsonConvert::ToValue(0.1f)},
+                           {"share", 2.0},
+                           {"ok", true}}));
     mock.SetUserProperty("AB_Version", "t_v2");
     mock.SetIsDisable(true);
     mock.PushEvent("off", 1, nullptr);
@@ -189,7 +195,7 @@ TEST(AnalyticEventMock, WritesEachPushAndPropertyAsOneLine) {
     EXPECT_EQ(log.Messages(),
               (std::vector<std::string>{
                   "AnalyticMockEvent none: null",
-                  R"(AnalyticMockEvent mixed: {"level":4,"version":"t_v2","time":0.1,"ok":true})",
+                  R"(AnalyticMockEvent mixed: {"level":4,"version":"t_v2","time":0.1,"share":2.0,"ok":true})",
                   "AnalyticMock SetUserProperty: AB_Version; t_v2",
               }));
 }

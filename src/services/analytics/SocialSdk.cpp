@@ -1,12 +1,11 @@
 #include "services/analytics/SocialSdk.h"
 
+#include "data/JsonConvert.h"
 #include "engine/Application.h"
 #include "engine/BuildSettings.h"
 #include "engine/Debug.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/WallClock.h"
-
-#include <boost/json/serialize.hpp>
 
 #include <atomic>
 #include <charconv>
@@ -170,8 +169,7 @@ void SocialSdk::ActivateApp() {
         Engine::Debug::LogWarning("Social SDK: ActivateApp before the SDK is initialised; ignored");
         return;
     }
-    AppendLine("{\"time\":" + boost::json::serialize(boost::json::string_view(UtcStamp())) +
-               ",\"kind\":\"activate_app\"}");
+    AppendLine(JsonConvert::Serialize(boost::json::object{{"time", UtcStamp()}, {"kind", "activate_app"}}));
 }
 
 void SocialSdk::LogAppEvent(std::string_view eventName, std::optional<float> valueToSum,
@@ -181,12 +179,10 @@ void SocialSdk::LogAppEvent(std::string_view eventName, std::optional<float> val
                                   std::string(eventName));
         return;
     }
-    std::string line = "{\"time\":" + boost::json::serialize(boost::json::string_view(UtcStamp()));
-    line +=
-        ",\"kind\":\"app_event\",\"event\":" + boost::json::serialize(boost::json::string_view(eventName));
-    line += ",\"valueToSum\":" + (valueToSum ? AnalyticParamsText::Number(*valueToSum) : std::string("null"));
-    line += ",\"params\":" + AnalyticParamsText::ToJson(parameters) + "}";
-    AppendLine(line);
+    boost::json::object line{{"time", UtcStamp()}, {"kind", "app_event"}, {"event", eventName}};
+    line["valueToSum"] = valueToSum ? JsonConvert::ToValue(*valueToSum) : boost::json::value(nullptr);
+    line["params"] = parameters ? boost::json::value(*parameters) : boost::json::value(nullptr);
+    AppendLine(JsonConvert::Serialize(line));
 }
 
 std::filesystem::path SocialSdk::EventFilePath() {
