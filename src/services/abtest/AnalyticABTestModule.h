@@ -4,7 +4,6 @@
 #include "services/abtest/IAnalyticABTestService.h"
 
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace Tovik {
@@ -13,7 +12,8 @@ class IDataService;
 
 class AnalyticABTestModule final : public IAnalyticABTestService {
 public:
-    explicit AnalyticABTestModule(std::shared_ptr<IDataService> data);
+    // The store must outlive the module.
+    explicit AnalyticABTestModule(IDataService& data) : m_Data(data) {}
 
     // An invalid test is logged ("AB " + the reason) and not registered; outside the editor the
     // application then stops at once.
@@ -31,7 +31,7 @@ public:
 private:
     bool Validate(const ABTestConfig& config) const;
 
-    std::shared_ptr<IDataService> m_Data;
+    IDataService& m_Data;
     std::map<std::string, ABTestConfig, std::less<>> m_Configs;
     bool m_IsNewInstall = false;
 };

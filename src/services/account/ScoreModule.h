@@ -3,8 +3,6 @@
 // A better score on the leaderboard is taken over locally when read.
 #include "services/account/IScoreService.h"
 
-#include <memory>
-
 namespace Tovik {
 
 class IDataService;
@@ -12,8 +10,9 @@ class ILeaderBoardService;
 
 class ScoreModule final : public IScoreService {
 public:
-    ScoreModule(std::shared_ptr<IDataService> dataService,
-                std::shared_ptr<ILeaderBoardService> leaderBoardService);
+    // Both must outlive the module.
+    ScoreModule(IDataService& data, ILeaderBoardService& leaderBoard)
+        : dataService(data), leaderBoardService(leaderBoard) {}
 
     int GetBestHighScore(const std::string& leaderBoardID) override;
     int GetBestHighScore(const std::string& leaderBoardID, bool& isServerScore) override;
@@ -28,8 +27,8 @@ public:
     int GetLocalScore(const std::string& leaderBoardID) override;
     int GetServerScore(const std::string& leaderBoardID, int defaultValue) override;
 
-    std::shared_ptr<IDataService> dataService;
-    std::shared_ptr<ILeaderBoardService> leaderBoardService;
+    IDataService& dataService;
+    ILeaderBoardService& leaderBoardService;
 
 private:
     static void Invoke(const Callback& callback, bool result);

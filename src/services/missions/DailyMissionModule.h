@@ -8,7 +8,6 @@
 #include "services/missions/MissionData.h"
 
 #include <map>
-#include <memory>
 #include <optional>
 
 namespace Tovik {
@@ -17,8 +16,8 @@ class IDataService;
 
 class DailyMissionModule final : public IDailyMissionService {
 public:
-    DailyMissionModule(std::string saveKey, std::string lastDayKey, int hourChangeDay,
-                       std::shared_ptr<IDataService> data);
+    // The store must outlive the module.
+    DailyMissionModule(std::string saveKey, std::string lastDayKey, int hourChangeDay, IDataService& data);
 
     void SetConfig(const std::vector<DailyMissionConfig>& configs) override;
     // Progress and claim calls on a key with no configuration throw std::out_of_range. A
@@ -48,11 +47,12 @@ private:
     void SaveLastDay();
     const DailyMissionConfig& Config(const std::string& keyName) const;
     MissionData& Record(const std::string& keyName);
+    void KeepUnreadable(const std::string& key, const std::string& reason);
 
     std::string m_SaveKey;
     std::string m_LastDayKey;
     int m_HourChangeDay = 0;
-    std::shared_ptr<IDataService> m_Data;
+    IDataService& m_Data;
     std::optional<DateTime> m_LastDay;
     std::map<std::string, DailyMissionConfig> m_Configs;
     std::map<std::string, MissionData> m_MissionData;
