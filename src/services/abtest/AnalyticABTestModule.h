@@ -33,7 +33,7 @@ private:
 
     IDataService& m_Data;
     std::map<std::string, ABTestConfig, std::less<>> m_Configs;
-    bool m_IsNewInstall = false;
+    [[maybe_unused]] bool m_IsNewInstall = false; // kept with the record of the service; nothing reads it
 };
 
 } // namespace Tovik
