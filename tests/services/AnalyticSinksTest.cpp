@@ -5,6 +5,7 @@
 #include "engine/MainThreadDispatcher.h"
 #include "services/analytics/AnalyticEvent.h"
 #include "services/analytics/AnalyticEventMock.h"
+#include "services/analytics/AnalyticParamsText.h"
 #include "services/analytics/FBAnalyticEvent.h"
 #include "services/analytics/SocialSdk.h"
 

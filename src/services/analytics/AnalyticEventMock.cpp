@@ -1,6 +1,7 @@
 #include "services/analytics/AnalyticEventMock.h"
 
 #include "engine/Debug.h"
+#include "services/analytics/AnalyticParamsText.h"
 
 namespace Tovik {
 

@@ -6,19 +6,10 @@
 #include <boost/json/object.hpp>
 
 #include <memory>
-#include <string>
 
 namespace Tovik {
 
 using AnalyticParams = boost::json::object;
 using AnalyticParamsPtr = std::shared_ptr<AnalyticParams>;
-
-class AnalyticParamsText {
-public:
-    // Compact JSON of the map through the JSON service's writer; a missing map is the literal null.
-    static std::string ToJson(const AnalyticParams* params);
-    // A pushed value in its shortest form: 1 for 1, 2.5 for 2.5.
-    static std::string Number(float value);
-};
 
 } // namespace Tovik

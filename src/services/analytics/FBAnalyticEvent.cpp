@@ -1,6 +1,7 @@
 #include "services/analytics/FBAnalyticEvent.h"
 
 #include "engine/Debug.h"
+#include "services/analytics/AnalyticParamsText.h"
 #include "services/analytics/SocialSdk.h"
 
 namespace Tovik {

@@ -1,4 +1,4 @@
-#include "services/analytics/AnalyticParams.h"
+#include "services/analytics/AnalyticParamsText.h"
 
 #include "data/JsonConvert.h"
 
