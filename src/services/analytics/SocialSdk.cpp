@@ -115,7 +115,7 @@ void SocialSdk::Init(const SocialSdkInitOptions& options, std::function<void()> 
         return;
     }
 
-    SocialSdkInitOutcome outcome = s.outcome.value_or(ConfiguredOutcome());
+    SocialSdkInitOutcome outcome = s.outcome ? *s.outcome : ConfiguredOutcome();
     bool ok = outcome == SocialSdkInitOutcome::Succeed;
     if (ok && (IsBlank(options.appId) || IsBlank(options.clientToken))) {
         Engine::Debug::LogWarning(
@@ -127,7 +127,7 @@ void SocialSdk::Init(const SocialSdkInitOptions& options, std::function<void()> 
     if (outcome == SocialSdkInitOutcome::Never) {
         return;
     }
-    std::chrono::milliseconds delay = s.delay.value_or(ConfiguredDelay());
+    std::chrono::milliseconds delay = s.delay ? *s.delay : ConfiguredDelay();
     auto complete = [generation, ticket, ok, done = std::move(onInitComplete)] {
         if (generation->load() != ticket) {
             return;
