@@ -1,5 +1,5 @@
-#include "engine/Time.h"
 #include "framework/CustomFixedUpdate.h"
+#include "engine/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -117,7 +117,9 @@ TEST_F(FrameworkStateTest, CachedLookupsSearchOnceUntilCleared) {
     auto b = seeker.SingleCreateIfNotExist<Record>(std::string_view{}, make);
     EXPECT_EQ(a, b);
     EXPECT_EQ(calls, 1);
-    EXPECT_THROW(seeker.SingleCreateIfNotExist<Other>([] { return Other{}; }, BaseBehaviour::FullName<Record>()), std::bad_cast);
+    EXPECT_THROW(
+        seeker.SingleCreateIfNotExist<Other>([] { return Other{}; }, BaseBehaviour::FullName<Record>()),
+        std::bad_cast);
     seeker.SingleClear<Record>();
     seeker.SingleCreateIfNotExist<Record>(make, "");
     EXPECT_EQ(calls, 2);
