@@ -1,5 +1,6 @@
 #include "data/Crypto.h"
 
+#include <array>
 #include <cassert>
 #include <memory>
 #include <openssl/evp.h>
@@ -94,36 +95,102 @@ std::string Crypto::Base64Encode(std::string_view bytes) {
 }
 
 std::optional<std::string> Crypto::Base64Decode(std::string_view text) {
-    std::string clean;
-    clean.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-            clean += c;
+    // 0-63 for the alphabet, 64 for padding, 65 for white space, 66 for anything else.
+    static constexpr auto TABLE = [] {
+        std::array<uint8_t, 256> t{};
+        t.fill(66);
+        constexpr std::string_view alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (size_t i = 0; i < alphabet.size(); ++i) {
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<uint8_t>(i);
         }
+        t['='] = 64;
+        for (unsigned char c : {' ', '\t', '\r', '\n'}) {
+            t[c] = 65;
+        }
+        return t;
+    }();
+    // The common case, no white space: whole groups decoded straight into the buffer.
+    const size_t size = text.size();
+    if (size % 4 == 0) {
+        std::string out(size / 4 * 3, '\0');
+        char* o = out.data();
+        const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+        bool clean = true;
+        for (size_t i = 0; i + 4 < size; i += 4) {
+            uint32_t a = TABLE[in[i]], b = TABLE[in[i + 1]], c = TABLE[in[i + 2]], d = TABLE[in[i + 3]];
+            if ((a | b | c | d) > 63) {
+                clean = false;
+                break;
+            }
+            uint32_t group = a << 18 | b << 12 | c << 6 | d;
+            *o++ = static_cast<char>(group >> 16);
+            *o++ = static_cast<char>(group >> 8 & 0xff);
+            *o++ = static_cast<char>(group & 0xff);
+        }
+        if (clean && size > 0) {
+            uint32_t a = TABLE[in[size - 4]], b = TABLE[in[size - 3]], c = TABLE[in[size - 2]],
+                     d = TABLE[in[size - 1]];
+            if (a > 63 || b > 63 || c > 64 || d > 64 || (c == 64 && d != 64)) {
+                clean = false;
+            } else {
+                uint32_t group = a << 18 | b << 12 | (c & 63) << 6 | (d & 63);
+                *o++ = static_cast<char>(group >> 16);
+                if (c != 64) {
+                    *o++ = static_cast<char>(group >> 8 & 0xff);
+                }
+                if (d != 64) {
+                    *o++ = static_cast<char>(group & 0xff);
+                }
+                out.resize(static_cast<size_t>(o - out.data()));
+                return out;
+            }
+        }
+        if (clean) {
+            return std::string();
+        }
+        // Padding or white space inside: the careful reader below decides.
     }
-    if (clean.size() % 4 != 0) {
-        return std::nullopt;
-    }
-    size_t padding = 0;
-    for (size_t i = 0; i < clean.size(); ++i) {
-        char c = clean[i];
-        bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '+' || c == '/';
-        if (c == '=') {
-            // Only the last one or two characters may be padding.
-            if (i + 2 < clean.size() || (i + 1 < clean.size() && clean[i + 1] != '=')) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    uint32_t group = 0;
+    int count = 0;
+    int padding = 0;
+    for (unsigned char c : text) {
+        uint8_t v = TABLE[c];
+        if (v == 65) {
+            continue;
+        }
+        if (v == 66 || (padding > 0 && v != 64)) {
+            return std::nullopt;
+        }
+        if (v == 64) {
+            // Padding only completes the last group, after two or three characters of it.
+            if (count < 2 + padding) {
                 return std::nullopt;
             }
             ++padding;
-        } else if (!alphabet || padding > 0) {
-            return std::nullopt;
+            v = 0;
+        }
+        group = group << 6 | v;
+        if (++count == 4) {
+            out += static_cast<char>(group >> 16);
+            if (padding < 2) {
+                out += static_cast<char>(group >> 8 & 0xff);
+            }
+            if (padding < 1) {
+                out += static_cast<char>(group & 0xff);
+            }
+            count = 0;
+            group = 0;
+            if (padding > 0) {
+                padding = 3; // nothing but white space may follow
+            }
         }
     }
-    std::string out(clean.size() / 4 * 3, '\0');
-    if (!clean.empty() && EVP_DecodeBlock(Bytes(out), Bytes(clean), static_cast<int>(clean.size())) < 0) {
+    if (count != 0) {
         return std::nullopt;
     }
-    out.resize(out.size() - padding);
     return out;
 }
 

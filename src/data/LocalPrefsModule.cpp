@@ -9,9 +9,6 @@ using Engine::PlayerPrefs;
 void LocalPrefsModule::SetInt(std::string_view key, int value) {
     PlayerPrefs::SetInt(key, value);
 }
-void LocalPrefsModule::SetBool(std::string_view key, bool value) {
-    PlayerPrefs::SetInt(key, value ? 1 : 0);
-}
 void LocalPrefsModule::SetFloat(std::string_view key, float value) {
     PlayerPrefs::SetFloat(key, value);
 }
@@ -20,11 +17,6 @@ void LocalPrefsModule::SetString(std::string_view key, std::string_view value) {
 }
 int LocalPrefsModule::GetInt(std::string_view key, int defaultValue) {
     return PlayerPrefs::GetInt(key, defaultValue);
-}
-
-bool LocalPrefsModule::GetBool(std::string_view key, bool defaultValue) {
-    int value = PlayerPrefs::GetInt(key, -1);
-    return value == -1 ? defaultValue : value != 0;
 }
 
 float LocalPrefsModule::GetFloat(std::string_view key, float defaultValue) {
@@ -38,7 +30,6 @@ std::string LocalPrefsModule::GetString(std::string_view key, std::string_view d
 void LocalPrefsModule::Save() {
     PlayerPrefs::Save();
 }
-void LocalPrefsModule::Load(std::function<void()>) {}
 bool LocalPrefsModule::HasKey(std::string_view key) {
     return PlayerPrefs::HasKey(key);
 }

@@ -7,9 +7,6 @@ namespace Tovik {
 void SecureLocalPrefsUtilModule::SetInt(std::string_view key, int value) {
     EncryptedPrefs::SetEncryptedInt(key, value);
 }
-void SecureLocalPrefsUtilModule::SetBool(std::string_view key, bool value) {
-    EncryptedPrefs::SetEncryptedInt(key, value ? 1 : 0);
-}
 void SecureLocalPrefsUtilModule::SetFloat(std::string_view key, float value) {
     EncryptedPrefs::SetEncryptedFloat(key, value);
 }
@@ -19,11 +16,6 @@ void SecureLocalPrefsUtilModule::SetString(std::string_view key, std::string_vie
 
 int SecureLocalPrefsUtilModule::GetInt(std::string_view key, int defaultValue) {
     return EncryptedPrefs::GetEncryptedInt(key, defaultValue);
-}
-
-bool SecureLocalPrefsUtilModule::GetBool(std::string_view key, bool defaultValue) {
-    int value = EncryptedPrefs::GetEncryptedInt(key, -1);
-    return value == -1 ? defaultValue : value != 0;
 }
 
 float SecureLocalPrefsUtilModule::GetFloat(std::string_view key, float defaultValue) {
@@ -38,7 +30,6 @@ std::string SecureLocalPrefsUtilModule::GetString(std::string_view key, std::str
 void SecureLocalPrefsUtilModule::Save() {
     EncryptedPrefs::Save();
 }
-void SecureLocalPrefsUtilModule::Load(std::function<void()>) {}
 bool SecureLocalPrefsUtilModule::HasKey(std::string_view key) {
     return EncryptedPrefs::HasEncryptedKey(key);
 }

@@ -41,7 +41,9 @@ std::optional<std::string> StringCipher::Decrypt(std::string_view cipherText, st
 }
 
 std::string StringCipher::EncryptMarked(std::string_view plain) {
-    return std::string(FORMAT_MARK) + Encrypt(plain);
+    std::string marked(FORMAT_MARK);
+    marked += Encrypt(plain);
+    return marked;
 }
 
 std::optional<std::string> StringCipher::DecryptMarked(std::string_view markedText) {

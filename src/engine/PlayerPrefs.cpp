@@ -137,6 +137,11 @@ std::optional<LoadError> Load(sqlite3* db, std::map<std::string, Value, std::les
             break;
         }
         case static_cast<int>(PlayerPrefs::Kind::Float):
+            if (type == SQLITE_NULL) {
+                // SQLite keeps a NaN as NULL.
+                values[key] = std::numeric_limits<float>::quiet_NaN();
+                break;
+            }
             if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
                 return LoadError{"key '" + key + "': the float slot holds no number"};
             }

@@ -18,7 +18,7 @@ TEST(Crypto, Base64IsStrict) {
         {"", std::string()},        {"YWI=", std::string("ab")},   {"YWJj", std::string("abc")},
         {"YQ==", std::string("a")}, {"YW\nI=", std::string("ab")}, {"YWI", std::nullopt},
         {"YQ=a", std::nullopt},     {"Y===", std::nullopt},        {"YW-=", std::nullopt},
-        {"=YWI", std::nullopt},
+        {"=YWI", std::nullopt},     {"YWI=YWI=", std::nullopt},    {"YWJjYWJj", std::string("abcabc")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Crypto::Base64Decode(c.text), c.bytes) << c.text;

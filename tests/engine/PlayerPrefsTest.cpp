@@ -2,6 +2,7 @@
 #include "common/TempDir.h"
 #include "common/TestLog.h"
 
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
@@ -53,6 +54,8 @@ TEST_F(PlayerPrefsFile, EverySlotKindRoundTripsAcrossAReopen) {
     PlayerPrefs::SetInt("int.max", std::numeric_limits<int>::max());
     PlayerPrefs::SetFloat("float", 0.1f);
     PlayerPrefs::SetFloat("float.tiny", std::numeric_limits<float>::denorm_min());
+    PlayerPrefs::SetFloat("float.nan", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetFloat("float.inf", -std::numeric_limits<float>::infinity());
     PlayerPrefs::SetString("text", text);
     PlayerPrefs::SetString("empty", "");
     PlayerPrefs::SetString("replaced", "was text");
@@ -70,6 +73,8 @@ TEST_F(PlayerPrefsFile, EverySlotKindRoundTripsAcrossAReopen) {
     EXPECT_EQ(PlayerPrefs::GetInt("int.max"), std::numeric_limits<int>::max());
     EXPECT_EQ(PlayerPrefs::GetFloat("float"), 0.1f);
     EXPECT_EQ(PlayerPrefs::GetFloat("float.tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("float.nan")));
+    EXPECT_EQ(PlayerPrefs::GetFloat("float.inf"), -std::numeric_limits<float>::infinity());
     EXPECT_EQ(PlayerPrefs::GetString("text"), text);
     EXPECT_TRUE(PlayerPrefs::HasKey("empty"));
     EXPECT_EQ(PlayerPrefs::GetString("empty", "default"), "");
@@ -82,7 +87,7 @@ TEST_F(PlayerPrefsFile, EverySlotKindRoundTripsAcrossAReopen) {
     EXPECT_EQ(PlayerPrefs::GetInt("text", -7), -7);
     EXPECT_EQ(PlayerPrefs::GetFloat("int.max", 2.5f), 2.5f);
     EXPECT_EQ(PlayerPrefs::KindOf("float"), PlayerPrefs::Kind::Float);
-    EXPECT_EQ(PlayerPrefs::Keys().size(), 8u);
+    EXPECT_EQ(PlayerPrefs::Keys().size(), 10u);
 
     PlayerPrefs::DeleteAll();
     PlayerPrefs::SetInt("after.all", 3);
