@@ -3,11 +3,13 @@
 #include "engine/Application.h"
 #include "engine/Input.h"
 #include "engine/MainThreadDispatcher.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace Engine {
 namespace {
@@ -23,6 +25,13 @@ void HeadlessHost::AddResetHook(std::function<void()> hook) {
 
 HeadlessHost::HeadlessHost() {
     ResetAll();
+    // A data folder of its own, so a test never touches the user's saved data.
+    static int s_Counter = 0;
+    m_DataDir = std::filesystem::temp_directory_path() /
+                ("tovik-host-" + std::to_string(::getpid()) + "-" + std::to_string(++s_Counter));
+    std::filesystem::remove_all(m_DataDir);
+    std::filesystem::create_directories(m_DataDir);
+    Application::SetPersistentDataPath(m_DataDir);
     Debug::SetConsoleOutput(false);
     Debug::SetFilterLogType(LogType::Log);
     m_HandlerId = Debug::AddMessageHandler([this](std::string_view message, std::string_view, LogType type) {
@@ -32,6 +41,8 @@ HeadlessHost::HeadlessHost() {
 
 HeadlessHost::~HeadlessHost() {
     ResetAll();
+    std::error_code ec;
+    std::filesystem::remove_all(m_DataDir, ec);
     Debug::RemoveMessageHandler(m_HandlerId);
     Debug::SetConsoleOutput(true);
     Debug::SetFilterLogType(LogType::Log);
@@ -39,6 +50,7 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::ResetAll() {
     World::Get().Shutdown();
+    PlayerPrefs::Close();
     for (auto& hook : Hooks()) {
         hook();
     }

@@ -43,6 +43,8 @@ public:
     bool HasLog(std::string_view message) const;
     int CountLog(std::string_view message) const;
     void ClearLogs() { m_Logs.clear(); }
+    // The persistent data folder of this host: fresh, removed at teardown.
+    const std::filesystem::path& DataDir() const { return m_DataDir; }
 
     // Extra teardown run before and after the world resets (a layer above registers its statics).
     static void AddResetHook(std::function<void()> hook);
@@ -50,6 +52,7 @@ public:
 private:
     void ResetAll();
     std::vector<LogLine> m_Logs;
+    std::filesystem::path m_DataDir;
     int m_HandlerId = 0;
 };
 

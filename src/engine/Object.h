@@ -23,14 +23,22 @@ public:
     // Handles watch this token; destroying the object drops it, so every handle reads null at once.
     std::weak_ptr<void> LifeToken() const { return m_Life; }
 
+    // Counts every destruction of the run, so holders of many raw pointers can check
+    // them again only when something was destroyed.
+    static uint64_t DestroyGeneration() { return s_DestroyGeneration; }
+
 protected:
     friend class World;
-    void MarkDestroyed() { m_Life.reset(); }
+    void MarkDestroyed() {
+        m_Life.reset();
+        ++s_DestroyGeneration;
+    }
 
 private:
     int64_t m_InstanceId;
     std::string m_Name;
     std::shared_ptr<void> m_Life;
+    static inline uint64_t s_DestroyGeneration = 0;
 };
 
 // A non-owning handle. Reads null once its object is destroyed, so a cached lookup can hold

@@ -117,8 +117,8 @@ void EventController::LocateControllers() {
     });
 }
 
-template <typename I> void EventController::CollectInto(std::vector<Engine::Ref<I>>& out) {
-    out.clear();
+template <typename I> void EventController::CollectInto(ReceiverList<I>& out) {
+    out.Clear();
     Walk([&out](Engine::GameObject& go) {
         for (const auto& component : go.Components()) {
             if (component->IsDestroyed()) {
@@ -127,7 +127,7 @@ template <typename I> void EventController::CollectInto(std::vector<Engine::Ref<
             if (I* receiver = dynamic_cast<I*>(component.get())) {
                 // Only the first component of the kind on an object, and only if active now.
                 if (receiver->IsActive()) {
-                    out.emplace_back(receiver, component.get());
+                    out.Add(receiver, component.get());
                 }
                 return;
             }
@@ -154,11 +154,7 @@ void EventController::Collect() {
     CameraHelper::SetMainCam(Engine::Camera::Main());
     Engine::Application::SetTargetFrameRate(60);
 
-    for (size_t i = 0; i < m_AwakeEvents.size(); ++i) {
-        if (IEventAwake* r = m_AwakeEvents[i].Get(); r && r->IsActive()) {
-            r->BehaviourAwake();
-        }
-    }
+    m_AwakeEvents.ForEachActive([&](IEventAwake* r) { r->BehaviourAwake(); });
 }
 
 void EventController::Start() {
@@ -167,11 +163,7 @@ void EventController::Start() {
     if (!m_IsCollected) {
         return;
     }
-    for (size_t i = 0; i < m_StartEvents.size(); ++i) {
-        if (IEventStart* r = m_StartEvents[i].Get(); r && r->IsActive()) {
-            r->BehaviourStart();
-        }
-    }
+    m_StartEvents.ForEachActive([&](IEventStart* r) { r->BehaviourStart(); });
 }
 
 void EventController::Update() {
@@ -179,11 +171,7 @@ void EventController::Update() {
         return;
     }
     const float delta = Engine::Time::DeltaTime();
-    for (size_t i = 0; i < m_UpdateEvents.size(); ++i) {
-        if (IEventUpdate* r = m_UpdateEvents[i].Get(); r && r->IsActive()) {
-            r->BehaviourUpdate(delta);
-        }
-    }
+    m_UpdateEvents.ForEachActive([&](IEventUpdate* r) { r->BehaviourUpdate(delta); });
 }
 
 void EventController::FixedUpdate() {
@@ -191,11 +179,7 @@ void EventController::FixedUpdate() {
         return;
     }
     const float step = Engine::Time::FixedDeltaTime();
-    for (size_t i = 0; i < m_FixedUpdateEvents.size(); ++i) {
-        if (IEventFixedUpdate* r = m_FixedUpdateEvents[i].Get(); r && r->IsActive()) {
-            r->BehaviourFixedUpdate(step);
-        }
-    }
+    m_FixedUpdateEvents.ForEachActive([&](IEventFixedUpdate* r) { r->BehaviourFixedUpdate(step); });
 }
 
 void EventController::LateUpdate() {
@@ -203,33 +187,21 @@ void EventController::LateUpdate() {
         return;
     }
     const float delta = Engine::Time::DeltaTime();
-    for (size_t i = 0; i < m_LateUpdateEvents.size(); ++i) {
-        if (IEventLateUpdate* r = m_LateUpdateEvents[i].Get(); r && r->IsActive()) {
-            r->BehaviourLateUpdate(delta);
-        }
-    }
+    m_LateUpdateEvents.ForEachActive([&](IEventLateUpdate* r) { r->BehaviourLateUpdate(delta); });
 }
 
 void EventController::OnApplicationPause(bool pause) {
     if (!m_IsCollected) {
         return;
     }
-    for (size_t i = 0; i < m_PauseAppEvents.size(); ++i) {
-        if (IEventPauseApp* r = m_PauseAppEvents[i].Get(); r && r->IsActive()) {
-            r->BehaviourPauseApp(pause);
-        }
-    }
+    m_PauseAppEvents.ForEachActive([&](IEventPauseApp* r) { r->BehaviourPauseApp(pause); });
 }
 
 void EventController::OnApplicationQuit() {
     if (!m_IsCollected) {
         return;
     }
-    for (size_t i = 0; i < m_QuitAppEvents.size(); ++i) {
-        if (IEventQuitApp* r = m_QuitAppEvents[i].Get(); r && r->IsActive()) {
-            r->BehaviourQuitApp();
-        }
-    }
+    m_QuitAppEvents.ForEachActive([&](IEventQuitApp* r) { r->BehaviourQuitApp(); });
 }
 
 void EventController::RaiseEvent(std::string_view gameEvent, const EventParam& param) {
@@ -239,12 +211,7 @@ void EventController::RaiseEvent(std::string_view gameEvent, const EventParam& p
 }
 
 void EventController::RaiseEventLocal(std::string_view gameEvent, const EventParam& param) {
-    // The array is never rebuilt, so a nested delivery from inside a handler is safe.
-    for (size_t i = 0; i < m_Listeners.size(); ++i) {
-        if (IEventListener* listener = m_Listeners[i].Get(); listener && listener->IsActive()) {
-            listener->OnEventRaise(gameEvent, param);
-        }
-    }
+    m_Listeners.ForEachActive([&](IEventListener* listener) { listener->OnEventRaise(gameEvent, param); });
 }
 
 void EventController::RaiseEventDelay(float timeDelay, std::string_view gameEvent, const EventParam& param) {

@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "framework/EventParam.h"
 #include "framework/IEventBehaviour.h"
+#include "framework/ReceiverList.h"
 #include "framework/StaticObjectsContainer.h"
 
 #include <boost/describe.hpp>
@@ -29,7 +30,7 @@ public:
     static void ResetStatics();
 
     bool IsCollected() const { return m_IsCollected; }
-    size_t ListenerCount() const { return m_Listeners.size(); }
+    size_t ListenerCount() const { return m_Listeners.Size(); }
 
     void Awake() override;
     void Start() override;
@@ -45,7 +46,7 @@ private:
     void LocateControllers();
     void Collect();
     template <typename F> void Walk(F&& visit);
-    template <typename I> void CollectInto(std::vector<Engine::Ref<I>>& out);
+    template <typename I> void CollectInto(ReceiverList<I>& out);
 
     static inline Engine::Ref<EventController> s_Instance;
     static inline Engine::Ref<StaticObjectsContainer> s_StaticObjects;
@@ -53,14 +54,14 @@ private:
 
     bool m_IsDontDestroy = false;
     bool m_IsCollected = false;
-    std::vector<Engine::Ref<IEventListener>> m_Listeners;
-    std::vector<Engine::Ref<IEventAwake>> m_AwakeEvents;
-    std::vector<Engine::Ref<IEventStart>> m_StartEvents;
-    std::vector<Engine::Ref<IEventUpdate>> m_UpdateEvents;
-    std::vector<Engine::Ref<IEventFixedUpdate>> m_FixedUpdateEvents;
-    std::vector<Engine::Ref<IEventPauseApp>> m_PauseAppEvents;
-    std::vector<Engine::Ref<IEventQuitApp>> m_QuitAppEvents;
-    std::vector<Engine::Ref<IEventLateUpdate>> m_LateUpdateEvents;
+    ReceiverList<IEventListener> m_Listeners;
+    ReceiverList<IEventAwake> m_AwakeEvents;
+    ReceiverList<IEventStart> m_StartEvents;
+    ReceiverList<IEventUpdate> m_UpdateEvents;
+    ReceiverList<IEventFixedUpdate> m_FixedUpdateEvents;
+    ReceiverList<IEventPauseApp> m_PauseAppEvents;
+    ReceiverList<IEventQuitApp> m_QuitAppEvents;
+    ReceiverList<IEventLateUpdate> m_LateUpdateEvents;
 
     BOOST_DESCRIBE_CLASS(EventController, (), (), (), (m_IsDontDestroy))
 };

@@ -6,6 +6,7 @@
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
+#include "framework/ModuleController.h"
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
@@ -17,12 +18,14 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<Engine::Camera>("Camera");
     ComponentRegistry::Register<EventController>("EventController");
     ComponentRegistry::Register<StaticObjectsContainer>("StaticObjectsContainer");
+    ComponentRegistry::Register<ModuleController>("ModuleController");
     ComponentRegistry::Register<_EmptyController>("_EmptyController");
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
 }
 
 void ResetFrameworkStatics() {
     EventController::ResetStatics();
+    ModuleController::ResetStatics();
     Controllers::Clear();
     Pool::ClearAll();
     BaseBehaviour::ClearFindCache();

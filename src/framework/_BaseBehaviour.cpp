@@ -1,5 +1,7 @@
 #include "framework/_BaseBehaviour.h"
 
+#include "data/Game.h"
+#include "data/PlayerSecret.h"
 #include "framework/GameConfig.h"
 #include "framework/Pool.h"
 

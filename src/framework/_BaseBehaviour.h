@@ -8,9 +8,14 @@
 namespace Tovik {
 
 class GameConfig;
+struct Game;
+struct PlayerSecret;
 
 class _BaseBehaviour : public BaseBehaviour {
 protected:
+    // The services hub, the gameplay group and the UI group join these with their classes.
+    static std::shared_ptr<Tovik::Game> Game();
+    static std::shared_ptr<PlayerSecret> PlayerData();
     static std::shared_ptr<GameConfig> Config();
 };
 

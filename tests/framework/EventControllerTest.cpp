@@ -2,11 +2,14 @@
 #include "common/FrameworkHost.h"
 #include "engine/Application.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/SceneManager.h"
 #include "engine/Time.h"
+
 #include "framework/Controllers.h"
 #include "framework/EventList.h"
 #include "framework/IEventBehaviour.h"
 #include "framework/_BaseBehaviour.h"
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,9 @@ public:
     std::string id;
     std::string reraiseOn;
     std::string reraiseAs;
+    std::string switchOffOn; // on this event, switch the object at switchOffPath off
+    std::string destroyOn;   // on this event, destroy the object at switchOffPath at once
+    std::string switchOffPath;
 
     void LocateController() override { g_Journal.push_back("locate:" + id); }
     bool IsActive() override { return gameObject().activeSelf(); }
@@ -38,6 +44,13 @@ public:
         g_Journal.push_back(std::string(gameEvent) + ":" + id);
         if (gameEvent == reraiseOn) {
             EventController::RaiseEvent(reraiseAs);
+        }
+        if (auto* target = Engine::World::Get().FindObjectByPath(switchOffPath);
+            target && gameEvent == switchOffOn) {
+            target->SetActive(false);
+        }
+        if (gameEvent == destroyOn) {
+            Engine::World::Get().DestroyImmediate(Engine::World::Get().FindObjectByPath(switchOffPath));
         }
     }
     void BehaviourAwake() override { g_Journal.push_back("awake:" + id); }
@@ -50,7 +63,7 @@ public:
     }
     void BehaviourQuitApp() override { g_Journal.push_back("quit:" + id); }
 
-    BOOST_DESCRIBE_CLASS(Probe, (), (id, reraiseOn, reraiseAs), (), ())
+    BOOST_DESCRIBE_CLASS(Probe, (), (id, reraiseOn, reraiseAs, switchOffOn, destroyOn, switchOffPath), (), ())
 };
 
 // Holds start-up until the test accepts.
@@ -105,6 +118,23 @@ TEST_F(EventControllerTest, NestedDeliveryReachesEveryListenerBeforeTheOuterWalk
     EventController::RaiseEvent(EventList::GamePlay::LEVEL_WIN);
     EXPECT_EQ(Take(), (Lines{"GamePlay.LEVEL_WIN:A", "GamePlay.LEVEL_WIN:B", "GamePlay.NEW_GAME:A",
                              "GamePlay.NEW_GAME:B", "GamePlay.NEW_GAME:C", "GamePlay.LEVEL_WIN:C"}));
+}
+
+TEST_F(EventControllerTest, AHandlerThatSwitchesOffOrDestroysALaterListenerStopsItsDelivery) {
+    host.LoadSceneString(
+        R"({"objects": [{"name": "EC", "components": [{"type": "EventController"}], "children": [)" +
+        Probe("A", R"(, "switchOffOn": "NONE", "destroyOn": "SAVE_DATA", "switchOffPath": "EC/B")") + "," +
+        Probe("B") + "," + Probe("C") + "]}]}");
+    Take();
+    EventController::RaiseEvent(EventList::NONE);
+    EXPECT_EQ(Take(), (Lines{"NONE:A", "NONE:C"}));
+    host.Find("EC/B")->SetActive(true);
+    EventController::RaiseEvent(EventList::SAVE_DATA);
+    EXPECT_EQ(Take(), (Lines{"SAVE_DATA:A", "SAVE_DATA:C"}));
+    EXPECT_EQ(host.Find("EC/B"), nullptr);
+    EventController::RaiseEvent(EventList::NONE);
+    host.Step();
+    EXPECT_EQ(Take("NONE"), (Lines{"NONE:A", "NONE:C"}));
 }
 
 TEST_F(EventControllerTest, WalksTwoLevelsAndTakesTheFirstReceiverOfAnObject) {
@@ -168,7 +198,12 @@ TEST_F(EventControllerTest, ANewSceneControllerReplacesThePersistentOneAndStarts
         {"name": "Static", "components": [{"type": "StaticObjectsContainer", "staticControllersParent": "Static/Controllers"}],
          "children": [{"name": "Controllers", "children": [)" +
                               Probe("Shared") + "]}]}]}";
-    host.LoadSceneString(scene, "first");
+    auto first_file = host.DataDir() / "first.json";
+    auto second_file = host.DataDir() / "second.json";
+    std::ofstream(first_file) << scene;
+    std::ofstream(second_file) << scene;
+    Engine::SceneManager::SetBuildScenes({first_file, second_file});
+    host.LoadSceneFile(first_file);
     host.Step();
     EventController* first = EventController::Instance();
     StaticObjectsContainer* container = EventController::StaticObjects();
@@ -176,10 +211,9 @@ TEST_F(EventControllerTest, ANewSceneControllerReplacesThePersistentOneAndStarts
     Engine::Ref<EventController> oldRef(first);
     Take();
 
-    // As a scene change does: the non-persistent objects go, the next scene is built.
-    Engine::World::Get().UnloadScenes();
-    host.LoadSceneString(scene, "second");
-    host.Step();
+    Engine::SceneManager::LoadScene("second");
+    host.Step(2);
+    ASSERT_EQ(Engine::SceneManager::GetActiveScene()->Name(), "second");
     EXPECT_NE(EventController::Instance(), first);
     EXPECT_EQ(oldRef.Get(), nullptr);
     EXPECT_EQ(EventController::StaticObjects(), container);
