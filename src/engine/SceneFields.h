@@ -54,7 +54,10 @@ template <typename T> void ReadDescribed(T& out, const boost::json::value& v, Fi
     const auto& obj = v.as_object();
     using Members = boost::describe::describe_members<T, boost::describe::mod_any_access |
                                                              boost::describe::mod_inherited>;
-    for (const auto& [key, value] : obj) {
+    for (const auto& member : obj) {
+        // Named references, not structured bindings: Clang 14 cannot capture those in a lambda.
+        const boost::json::string_view key = member.key();
+        const boost::json::value& value = member.value();
         bool known = false;
         boost::mp11::mp_for_each<Members>([&](auto D) {
             if (!known && key == D.name) {

@@ -122,9 +122,10 @@ TEST(GameBinary, ExitsWithTheCodeAndMessageOfItsCommandLineAndScene) {
         const char* what;
         std::vector<std::string> args;
         int code;
-        std::string err; // a part of the standard error text
+        std::string err; // a part of the standard error text; "*": not checked
     };
     const Case cases[] = {
+        {"the shipped main scene, found from the source tree", {"--headless", "--frames", "3"}, 0, "*"},
         {"a few frames", {"--headless", "--frames", "3", "--scene", minimal}, 0, ""},
         {"every fact and setting flag",
          {"--headless", "--frames=2", "--scene=" + minimal, "--editor", "--platform", "ios", "--seed", "7",
@@ -151,6 +152,9 @@ TEST(GameBinary, ExitsWithTheCodeAndMessageOfItsCommandLineAndScene) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--data-dir", run.DataDir().string()});
         EXPECT_EQ(run.Run(args), c.code) << run.Err();
+        if (c.err == "*") {
+            continue;
+        }
         if (c.err.empty()) {
             EXPECT_EQ(run.Err(), "");
         } else {
