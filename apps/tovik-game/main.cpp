@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
         sdl->SetCapture(true);
     }
 
+    // Chosen before the load: a routine started while the scene wakes waits on the same clock.
     if (UseSteppedClock(options)) {
         Engine::Time::UseManualClock();
     } else {
