@@ -1,6 +1,7 @@
 #include "engine/LaunchOptions.h"
 #include "engine/Application.h"
 #include "engine/BuildSettings.h"
+#include "engine/HeadlessHost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -94,26 +95,22 @@ TEST(LaunchOptions, RejectsBadCommandLinesNamingTheFlag) {
 }
 
 TEST(LaunchOptions, AppliesToTheApplicationAndSettingsAndFindsTheSceneUnderTheAssetsRoot) {
-    Engine::Application::Reset();
+    Engine::HeadlessHost host; // resets the application facts after
     Engine::BuildSettings::Reset();
-    const auto saved = Engine::Application::PersistentDataPath();
-    auto o = LaunchOptions::Parse({"--editor", "--platform", "android", "--data-dir",
-                                   "/tmp/tovik-launch-test", "--set", "launch.test=on"});
+    const auto dataDir = host.DataDir() / "chosen";
+    auto o = LaunchOptions::Parse(
+        {"--editor", "--platform", "android", "--data-dir", dataDir.string(), "--set", "launch.test=on"});
     o.Apply();
     EXPECT_TRUE(Engine::Application::IsEditor());
     EXPECT_EQ(Engine::Application::Platform(), Engine::RuntimePlatform::Android);
-    EXPECT_EQ(Engine::Application::PersistentDataPath(), "/tmp/tovik-launch-test");
+    EXPECT_EQ(Engine::Application::PersistentDataPath(), dataDir);
     EXPECT_EQ(Engine::BuildSettings::Get("launch.test"), "on");
+    Engine::BuildSettings::Reset();
 
     o.scene = "assets/config/build.json"; // exists from the source tree, where tests run
     EXPECT_TRUE(std::filesystem::exists(o.ResolveScene()));
     o.scene = "assets/scenes/nowhere.json";
     EXPECT_EQ(o.ResolveScene(), Engine::Assets::Root().parent_path() / "assets/scenes/nowhere.json");
-
-    std::filesystem::remove_all("/tmp/tovik-launch-test");
-    Engine::Application::Reset();
-    Engine::Application::SetPersistentDataPath(saved);
-    Engine::BuildSettings::Reset();
 }
 
 } // namespace
