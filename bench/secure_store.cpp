@@ -1,5 +1,7 @@
 // Secure-store reads and writes against the bare OpenSSL work they need, and the latency of
 // one durable settings save.
+#include "RatioReporter.h"
+
 #include "data/SecurityLocalPrefs.h"
 #include "engine/PlayerPrefs.h"
 
@@ -95,26 +97,6 @@ void BM_SettingsSave(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsSave)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// Records each benchmark's real time per iteration while printing as usual.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const {
-        auto it = m_Times.find(name);
-        return it == m_Times.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,20 +110,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     Engine::PlayerPrefs::Open(std::filesystem::path(folder) / "settings.db");
-    RecordingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Engine::PlayerPrefs::Close();
     std::filesystem::remove_all(folder);
 
-    double floor = reporter.Time("BM_FloorCrypto");
-    if (floor > 0) {
-        for (const char* name : {"SecureSet", "SecureGet"}) {
-            double t = reporter.Time(std::string("BM_") + name);
-            if (t > 0) {
-                std::printf("%s/Floor: %.2f\n", name, t / floor);
-            }
-        }
-    }
+    reporter.PrintRatio("SecureSet/Floor", "BM_SecureSet", "BM_FloorCrypto");
+    reporter.PrintRatio("SecureGet/Floor", "BM_SecureGet", "BM_FloorCrypto");
     return 0;
 }

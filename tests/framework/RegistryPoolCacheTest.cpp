@@ -3,6 +3,7 @@
 #include "engine/World.h"
 #include "framework/ComponentMap.h"
 #include "framework/Controllers.h"
+#include "framework/GameConfig.h"
 #include "framework/Pool.h"
 #include "framework/_BaseBehaviour.h"
 
@@ -150,6 +151,23 @@ TEST(ComponentMapTest, RecyclesRecordsAndCachesIdsUntilAChange) {
     EXPECT_EQ(&map.GetListObjID(), list);
     EXPECT_TRUE(map.GetListObjID().empty());
     EXPECT_EQ(map.GetPool().SpareCount(), 2u);
+}
+
+} // namespace
+
+#include "data/Game.h"
+#include "data/IDataExt.h"
+#include "data/PlayerSecret.h"
+
+namespace {
+
+TEST_F(FrameworkStateTest, RecordsReachTheSameSharedObjectsAsComponents) {
+    Tovik::PlayerSecret player;
+    auto game = std::make_shared<Tovik::Game>();
+    Pool::Set(game);
+    EXPECT_EQ(IDataExt::Game(player), game);
+    EXPECT_EQ(IDataExt::PlayerData(player), Pool::Get<Tovik::PlayerSecret>());
+    EXPECT_EQ(IDataExt::Config(*game), Pool::Get<GameConfig>());
 }
 
 } // namespace
