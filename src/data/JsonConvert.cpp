@@ -1,5 +1,7 @@
 #include "data/JsonConvert.h"
 
+#include "engine/JsonKind.h"
+
 #include <vector>
 
 namespace Tovik {
@@ -23,24 +25,7 @@ std::string Path::Text() const {
 }
 
 std::string_view KindName(const boost::json::value& value) {
-    switch (value.kind()) {
-    case boost::json::kind::null:
-        return "null";
-    case boost::json::kind::bool_:
-        return "a boolean";
-    case boost::json::kind::int64:
-    case boost::json::kind::uint64:
-        return "an integer";
-    case boost::json::kind::double_:
-        return "a real number";
-    case boost::json::kind::string:
-        return "a string";
-    case boost::json::kind::array:
-        return "an array";
-    case boost::json::kind::object:
-        return "an object";
-    }
-    return "a value";
+    return Engine::JsonKindName(value);
 }
 
 void Fail(const Path& path, std::string_view expected, const boost::json::value& got) {

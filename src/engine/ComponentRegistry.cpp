@@ -13,17 +13,17 @@ const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) {
     return it == table.end() ? nullptr : &it->second;
 }
 
-std::string JsonKindName(const boost::json::value& v) {
+std::string_view JsonKindName(const boost::json::value& v) {
     switch (v.kind()) {
     case boost::json::kind::null:
         return "null";
     case boost::json::kind::bool_:
-        return "a bool";
+        return "a boolean";
     case boost::json::kind::int64:
     case boost::json::kind::uint64:
         return "an integer";
     case boost::json::kind::double_:
-        return "a number";
+        return "a real number";
     case boost::json::kind::string:
         return "a string";
     case boost::json::kind::array:

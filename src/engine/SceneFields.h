@@ -2,6 +2,7 @@
 // Reading scene-file values into component fields described with Boost.Describe.
 // Object references are resolved after the whole scene exists.
 #include "engine/GameObject.h"
+#include "engine/JsonKind.h"
 #include "engine/Object.h"
 #include "engine/Vector.h"
 
@@ -43,13 +44,11 @@ template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
 
-std::string JsonKindName(const boost::json::value& v);
-
 template <typename T> void ReadField(T& out, const boost::json::value& v, FieldContext& ctx);
 
 template <typename T> void ReadDescribed(T& out, const boost::json::value& v, FieldContext& ctx) {
     if (!v.is_object()) {
-        ctx.Fail("expected an object, got " + JsonKindName(v));
+        ctx.Fail("expected an object, got " + std::string(JsonKindName(v)));
     }
     const auto& obj = v.as_object();
     using Members = boost::describe::describe_members<T, boost::describe::mod_any_access |
@@ -79,7 +78,7 @@ template <typename T> void ReadDescribed(T& out, const boost::json::value& v, Fi
 template <typename T> void ReadField(T& out, const boost::json::value& v, FieldContext& ctx) {
     if constexpr (std::is_same_v<T, bool>) {
         if (!v.is_bool()) {
-            ctx.Fail("expected a bool, got " + JsonKindName(v));
+            ctx.Fail("expected a boolean, got " + std::string(JsonKindName(v)));
         }
         out = v.as_bool();
     } else if constexpr (std::is_enum_v<T>) {
@@ -102,23 +101,23 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
                 return;
             }
         }
-        ctx.Fail("expected an enumeration value, got " + JsonKindName(v));
+        ctx.Fail("expected an enumeration value, got " + std::string(JsonKindName(v)));
     } else if constexpr (std::is_integral_v<T>) {
         if (v.is_int64()) {
             out = static_cast<T>(v.as_int64());
         } else if (v.is_uint64()) {
             out = static_cast<T>(v.as_uint64());
         } else {
-            ctx.Fail("expected an integer, got " + JsonKindName(v));
+            ctx.Fail("expected an integer, got " + std::string(JsonKindName(v)));
         }
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!v.is_number()) {
-            ctx.Fail("expected a number, got " + JsonKindName(v));
+            ctx.Fail("expected a number, got " + std::string(JsonKindName(v)));
         }
         out = static_cast<T>(v.to_number<double>());
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!v.is_string()) {
-            ctx.Fail("expected a string, got " + JsonKindName(v));
+            ctx.Fail("expected a string, got " + std::string(JsonKindName(v)));
         }
         out = std::string(v.as_string());
     } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
@@ -126,7 +125,8 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
         constexpr size_t n = std::is_same_v<T, Vector2> ? 2 : std::is_same_v<T, Vector3> ? 3 : 4;
         if (!v.is_array() || v.as_array().size() < (std::is_same_v<T, Color> ? 3 : 2) ||
             v.as_array().size() > n) {
-            ctx.Fail("expected an array of " + std::to_string(n) + " numbers, got " + JsonKindName(v));
+            ctx.Fail("expected an array of " + std::to_string(n) + " numbers, got " +
+                     std::string(JsonKindName(v)));
         }
         float parts[4] = {0, 0, 0, 1};
         const auto& arr = v.as_array();
@@ -150,7 +150,7 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
             return;
         }
         if (!v.is_string()) {
-            ctx.Fail("expected an object path, got " + JsonKindName(v));
+            ctx.Fail("expected an object path, got " + std::string(JsonKindName(v)));
         }
         std::string path(v.as_string());
         std::string field = ctx.fieldPath;
@@ -176,7 +176,7 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
         });
     } else if constexpr (IsVector<T>::value) {
         if (!v.is_array()) {
-            ctx.Fail("expected an array, got " + JsonKindName(v));
+            ctx.Fail("expected an array, got " + std::string(JsonKindName(v)));
         }
         out.clear();
         out.resize(v.as_array().size());

@@ -52,14 +52,14 @@ const boost::json::value* Member(const boost::json::object& obj, std::string_vie
 void BuildObject(const boost::json::value& node, GameObject* parent, LoadContext& ctx) {
     if (!node.is_object()) {
         ctx.fieldPath.clear();
-        ctx.Fail("expected an object, got " + JsonKindName(node));
+        ctx.Fail("expected an object, got " + std::string(JsonKindName(node)));
     }
     const auto& obj = node.as_object();
     std::string name = "GameObject";
     if (const auto* v = Member(obj, "name")) {
         if (!v->is_string()) {
             ctx.fieldPath = "name";
-            ctx.Fail("expected a string, got " + JsonKindName(*v));
+            ctx.Fail("expected a string, got " + std::string(JsonKindName(*v)));
         }
         name = std::string(v->as_string());
     }
@@ -93,14 +93,14 @@ void BuildObject(const boost::json::value& node, GameObject* parent, LoadContext
     if (const auto* components = Member(obj, "components")) {
         if (!components->is_array()) {
             ctx.fieldPath = "components";
-            ctx.Fail("expected an array, got " + JsonKindName(*components));
+            ctx.Fail("expected an array, got " + std::string(JsonKindName(*components)));
         }
         size_t index = 0;
         for (const auto& cv : components->as_array()) {
             std::string slot = "components[" + std::to_string(index++) + "]";
             ctx.fieldPath = slot;
             if (!cv.is_object()) {
-                ctx.Fail("expected an object, got " + JsonKindName(cv));
+                ctx.Fail("expected an object, got " + std::string(JsonKindName(cv)));
             }
             const auto& cobj = cv.as_object();
             const auto* type = Member(cobj, "type");
@@ -141,7 +141,7 @@ void BuildObject(const boost::json::value& node, GameObject* parent, LoadContext
     if (const auto* children = Member(obj, "children")) {
         if (!children->is_array()) {
             ctx.fieldPath = "children";
-            ctx.Fail("expected an array, got " + JsonKindName(*children));
+            ctx.Fail("expected an array, got " + std::string(JsonKindName(*children)));
         }
         for (const auto& child : children->as_array()) {
             BuildObject(child, &go, ctx);

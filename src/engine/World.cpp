@@ -12,8 +12,7 @@ namespace Engine {
 namespace {
 
 // A throwing callback ends that callback only, as the platform would; the frame goes on.
-template <typename F>
-void Guarded(F&& call) {
+template <typename F> void Guarded(F&& call) {
     try {
         call();
     } catch (const std::exception& e) {

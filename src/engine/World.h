@@ -135,7 +135,6 @@ private:
     std::vector<std::function<void()>> m_EndOfFrameActions;
     std::vector<GameObject*> m_SuspendedRoots;
     int m_ActivationSuspended = 0;
-    int m_CallDepth = 0;
     bool m_InFrame = false;
     bool m_Quitting = false;
     std::vector<int> m_PostedPause; // 1 pause, 0 resume
