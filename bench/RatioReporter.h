@@ -6,13 +6,22 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            // With repetitions the median stands for the run; otherwise the one measurement.
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_Times[name] = run.GetAdjustedRealTime();
+                m_FromMedian[name] = true;
+            } else if (run.run_type == Run::RT_Iteration && !m_FromMedian[name]) {
+                m_Times[name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -31,13 +40,50 @@ public:
 
 private:
     std::map<std::string, double> m_Times;
+    std::map<std::string, bool> m_FromMedian;
 };
+
+// Short runs are noisy on a busy machine: unless the caller chose, repeat them interleaved and
+// take medians.
+inline std::vector<char*> WithSteadyDefaults(int argc, char** argv) {
+    static char repetitions[] = "--benchmark_repetitions=10";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    static char minTime[] = "--benchmark_min_time=0.05";
+    std::vector<char*> args(argv, argv + argc);
+    bool chosen = false;
+    for (int i = 1; i < argc; ++i) {
+        chosen = chosen || std::string(argv[i]).starts_with("--benchmark_repetitions");
+    }
+    if (!chosen) {
+        args.insert(args.begin() + 1, {repetitions, interleave, aggregates, minTime});
+    }
+    args.push_back(nullptr);
+    return args;
+}
 
 // Runs the registered benchmarks with the ratio reporter, then calls `ratios(reporter)`.
 #define TOVIK_BENCH_MAIN_WITH_RATIOS(ratios)                                                                 \
     int main(int argc, char** argv) {                                                                        \
         benchmark::Initialize(&argc, argv);                                                                  \
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) {                                            \
+            return 1;                                                                                        \
+        }                                                                                                    \
+        RatioReporter reporter;                                                                              \
+        benchmark::RunSpecifiedBenchmarks(&reporter);                                                        \
+        std::fflush(stdout);                                                                                 \
+        ratios(reporter);                                                                                    \
+        benchmark::Shutdown();                                                                               \
+        return 0;                                                                                            \
+    }
+
+// The same, repeated and interleaved by default (for suites of short, noise-prone runs).
+#define TOVIK_BENCH_MAIN_WITH_RATIOS_STEADY(ratios)                                                          \
+    int main(int argc, char** argv) {                                                                        \
+        std::vector<char*> args = WithSteadyDefaults(argc, argv);                                            \
+        int count = static_cast<int>(args.size()) - 1;                                                       \
+        benchmark::Initialize(&count, args.data());                                                          \
+        if (benchmark::ReportUnrecognizedArguments(count, args.data())) {                                    \
             return 1;                                                                                        \
         }                                                                                                    \
         RatioReporter reporter;                                                                              \

@@ -133,4 +133,4 @@ void PrintRatios(const RatioReporter& r) {
 
 } // namespace
 
-TOVIK_BENCH_MAIN_WITH_RATIOS(PrintRatios)
+TOVIK_BENCH_MAIN_WITH_RATIOS_STEADY(PrintRatios)
