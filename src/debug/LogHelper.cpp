@@ -1,4 +1,4 @@
-#include "util/LogHelper.h"
+#include "debug/LogHelper.h"
 
 #include "engine/Debug.h"
 
