@@ -25,7 +25,9 @@ TEST(GoogleSheetToCSV, ParseCSVReadsTheTrickyCases) {
         {"plain", "a,b\n1,2", false, {{"a", "b"}, {"1", "2"}}},
         {"skip header", "a,b\n1,2", true, {{"1", "2"}}},
         {"quoted comma and line break", "k,v\nx,\"one, two\nthree\"", true, {{"x", "one, two\nthree"}}},
-        {"CR LF inside quotes is one line feed", "k,v\r\nx,\"l1\r\nl2\"\r\ny,z", true,
+        {"CR LF inside quotes is one line feed",
+         "k,v\r\nx,\"l1\r\nl2\"\r\ny,z",
+         true,
          {{"x", "l1\nl2"}, {"y", "z"}}},
         {"doubled quote becomes an apostrophe", "k,v\nx,\"it\"\"s\"", true, {{"x", "it's"}}},
         {"backslashes vanish", "k,v\nx,a\\b\\\\c", true, {{"x", "abc"}}},
@@ -60,7 +62,8 @@ TEST(GoogleSheetToCSV, ParseCSVAgreesWithTheRegexReaderOnGeneratedText) {
             text += alphabet[pick(gen)];
         }
         bool skip = (i % 2) == 1;
-        ASSERT_EQ(GoogleSheetToCSV::ParseCSV(text, skip), reference.Parse(text, skip)) << testing::PrintToString(text);
+        ASSERT_EQ(GoogleSheetToCSV::ParseCSV(text, skip), reference.Parse(text, skip))
+            << testing::PrintToString(text);
     }
 }
 
@@ -94,9 +97,11 @@ TEST(GoogleSheetToCSV, LinksGiveDocumentAndSheetIds) {
 
 TEST(GoogleSheetToCSV, DecodeQueryParametersGroupsRepeatedNames) {
     using Map = std::map<std::string, std::string>;
-    EXPECT_EQ(GoogleSheetToCSV::DecodeQueryParameters("http://h/p?a=1&a=2;b"), (Map{{"a", "1,2"}, {"b", ""}}));
+    EXPECT_EQ(GoogleSheetToCSV::DecodeQueryParameters("http://h/p?a=1&a=2;b"),
+              (Map{{"a", "1,2"}, {"b", ""}}));
     EXPECT_EQ(GoogleSheetToCSV::DecodeQueryParameters("http://h/p"), Map{});
-    EXPECT_EQ(GoogleSheetToCSV::DecodeQueryParameters("http://h/p??x=a=b=c&&;y==2"), (Map{{"x", "a=b=c"}, {"y", "2"}}));
+    EXPECT_EQ(GoogleSheetToCSV::DecodeQueryParameters("http://h/p??x=a=b=c&&;y==2"),
+              (Map{{"x", "a=b=c"}, {"y", "2"}}));
     // A segment with no name is skipped rather than failing the whole address.
     EXPECT_EQ(GoogleSheetToCSV::DecodeQueryParameters("http://h/p?==&k=v"), (Map{{"k", "v"}}));
 }
@@ -105,6 +110,7 @@ TEST(GoogleSheetToCSV, ExportAddressUsesTheServiceSetting) {
     Engine::BuildSettings::Set(GoogleSheetToCSV::SERVICE_URL_SETTING, "https://sheets.test/");
     EXPECT_EQ(GoogleSheetToCSV::ParseGoogleSheetUrl("x/spreadsheets/d/ID/edit#gid=42"),
               "https://sheets.test/spreadsheets/d/ID/export?format=csv&gid=42");
-    EXPECT_EQ(GoogleSheetToCSV::ParseGoogleSheetUrl("ID", ""), "https://sheets.test/spreadsheets/d/ID/export?format=csv");
+    EXPECT_EQ(GoogleSheetToCSV::ParseGoogleSheetUrl("ID", ""),
+              "https://sheets.test/spreadsheets/d/ID/export?format=csv");
     Engine::BuildSettings::Reset();
 }
