@@ -125,6 +125,7 @@ TEST(GoogleSheetUtility, ABadCellAbortsAndKeepsTheOldList) {
 }
 
 TEST(GoogleSheetUtility, ChoosesTheListFieldAndNeedsRows) {
+    TestSupport::LogCapture log;
     Asset asset;
     CsvRows rows = {{"name"}, {"x"}};
     auto outcome = GoogleSheetUtility::ParseCSVToConfigAsset(
@@ -196,6 +197,7 @@ TEST(GoogleSheetUtility, HeadersLoseTheirFirstNoteAndSpaces) {
 }
 
 TEST(GoogleSheetUtility, NotificationTableImportsIntoItsRecordList) {
+    TestSupport::LogCapture log;
     _TovikModules::NotificationData data;
     data.listMgs = {"Come back!"};
     CsvRows rows = {{"message", "time", "time type"}, {"Hi", "1.5", "hour"}, {"", "2", "Day"}};
