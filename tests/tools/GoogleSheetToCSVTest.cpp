@@ -40,6 +40,8 @@ TEST(GoogleSheetToCSV, ParseCSVReadsTheTrickyCases) {
         {"empty text, header skipped", "", true, {}},
         {"markers in the sheet decode too", "a\n<br><c>", true, {{"\n,"}}},
         {"unbalanced quote runs to the end", "a,b\n\"x,y\nz", true, {{"x,y\nz"}}},
+        {"a dropped quote joins LF and CR into one break", "a\n\"\rb\"", false, {{"a"}, {"b"}}},
+        {"inside quotes CR then quote then LF", "\"a\r\"\nb", false, {{"a"}, {"b"}}},
         {"empty quoted cell is an apostrophe", "a,b,c\n1,\"\",3", true, {{"1", "'", "3"}}},
     };
     TestSupport::CsvRegexReader reference;
@@ -50,20 +52,23 @@ TEST(GoogleSheetToCSV, ParseCSVReadsTheTrickyCases) {
 }
 
 TEST(GoogleSheetToCSV, ParseCSVAgreesWithTheRegexReaderOnGeneratedText) {
-    // Small alphabet so quotes, separators and the two markers meet often.
-    const std::string alphabet = "\"\",,\r\n\\<>brc a'";
+    // Small alphabets so quotes and separators meet often; the reader takes a one-pass road for text
+    // without '<' or a backslash, and the cleaning road with them.
+    const std::vector<std::string> alphabets = {"\"\",,\r\n\\<>brc a'", "\"\"\",,\r\r\n\n a'"};
     std::mt19937 gen(20240601);
-    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
     std::uniform_int_distribution<int> length(0, 40);
     TestSupport::CsvRegexReader reference;
-    for (int i = 0; i < 3000; ++i) {
-        std::string text;
-        for (int n = length(gen); n > 0; --n) {
-            text += alphabet[pick(gen)];
+    for (const std::string& alphabet : alphabets) {
+        std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+        for (int i = 0; i < 3000; ++i) {
+            std::string text;
+            for (int n = length(gen); n > 0; --n) {
+                text += alphabet[pick(gen)];
+            }
+            bool skip = (i % 2) == 1;
+            ASSERT_EQ(GoogleSheetToCSV::ParseCSV(text, skip), reference.Parse(text, skip))
+                << testing::PrintToString(text);
         }
-        bool skip = (i % 2) == 1;
-        ASSERT_EQ(GoogleSheetToCSV::ParseCSV(text, skip), reference.Parse(text, skip))
-            << testing::PrintToString(text);
     }
 }
 
