@@ -15,6 +15,23 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(WHITE) - first + 1);
 }
 
+// Surrounding white space and a leading plus sign allowed; the whole rest must be the number.
+template <class Number>
+bool ParseNumber(std::string_view cell, Number& out) {
+    std::string_view text = Trim(cell);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return false;
+        }
+    }
+    if (text.empty()) {
+        return false;
+    }
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
 } // namespace
 
 std::string GoogleSheetUtility::LowerCase(std::string_view text) {
@@ -55,34 +72,8 @@ std::string GoogleSheetUtility::ColumnName(size_t index) {
     return name;
 }
 
-bool GoogleSheetUtility::ParseFloat(std::string_view cell, double& out) {
-    std::string_view text = Trim(cell);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') {
-            return false;
-        }
-    }
-    if (text.empty()) {
-        return false;
-    }
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
+bool GoogleSheetUtility::ParseFloat(std::string_view cell, double& out) { return ParseNumber(cell, out); }
 
-bool GoogleSheetUtility::ParseInteger(std::string_view cell, long long& out) {
-    std::string_view text = Trim(cell);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') {
-            return false;
-        }
-    }
-    if (text.empty()) {
-        return false;
-    }
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
+bool GoogleSheetUtility::ParseInteger(std::string_view cell, long long& out) { return ParseNumber(cell, out); }
 
 } // namespace _TovikModules
