@@ -89,6 +89,10 @@ std::optional<std::string> ReadFile(const fs::path& path, std::ostream& err, Pro
         err << "tovik-sheet: cannot read " << path.string() << ": short read\n";
         return std::nullopt;
     }
+    // A file saved with a UTF-8 byte order mark would otherwise carry it into the first header cell.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.erase(0, 3);
+    }
     return text;
 }
 

@@ -56,6 +56,9 @@ TEST_F(SheetCommandTest, RowsPrintsOneJsonArrayOfRows) {
     Write("ctl.csv", std::string("a\x01\t", 3));
     ASSERT_EQ(Run({"rows", (m_Dir / "ctl.csv").string()}), 0);
     EXPECT_EQ(m_Out.str(), "[[\"a\\u0001\\t\"]]\n");
+    Write("bom.csv", "\xEF\xBB\xBFname\nx");
+    ASSERT_EQ(Run({"rows", (m_Dir / "bom.csv").string()}), 0);
+    EXPECT_EQ(m_Out.str(), "[[\"name\"],[\"x\"]]\n");
 }
 
 TEST_F(SheetCommandTest, UrlPrintsIdsAndExportAddress) {
