@@ -16,8 +16,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 // Surrounding white space and a leading plus sign allowed; the whole rest must be the number.
-template <class Number>
-bool ParseNumber(std::string_view cell, Number& out) {
+template <class Number> bool ParseNumber(std::string_view cell, Number& out) {
     std::string_view text = Trim(cell);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
@@ -55,6 +54,10 @@ std::string GoogleSheetUtility::NormalizeHeader(std::string_view header) {
             text.erase(open, close - open + 1);
         }
     }
+    return CompactLower(text);
+}
+
+std::string GoogleSheetUtility::CompactLower(std::string_view text) {
     std::string compact;
     for (char c : text) {
         if (c != ' ') {
@@ -72,8 +75,12 @@ std::string GoogleSheetUtility::ColumnName(size_t index) {
     return name;
 }
 
-bool GoogleSheetUtility::ParseFloat(std::string_view cell, double& out) { return ParseNumber(cell, out); }
+bool GoogleSheetUtility::ParseFloat(std::string_view cell, double& out) {
+    return ParseNumber(cell, out);
+}
 
-bool GoogleSheetUtility::ParseInteger(std::string_view cell, long long& out) { return ParseNumber(cell, out); }
+bool GoogleSheetUtility::ParseInteger(std::string_view cell, long long& out) {
+    return ParseNumber(cell, out);
+}
 
 } // namespace _TovikModules

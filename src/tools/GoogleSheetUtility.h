@@ -65,6 +65,8 @@ public:
     static bool ParseInteger(std::string_view cell, long long& out);
     static bool IsBlank(std::string_view cell);
     static std::string LowerCase(std::string_view text);
+    // Every space removed, then trimmed and lower-cased.
+    static std::string CompactLower(std::string_view text);
 
 private:
     template <class T> struct IsList : std::false_type {};
@@ -104,17 +106,7 @@ template <class Field> bool GoogleSheetUtility::SetFieldValue(std::string_view c
             return false;
         }
         if constexpr (boost::describe::has_describe_enumerators<Field>::value) {
-            std::string wanted;
-            for (char c : cell) {
-                if (c != ' ') {
-                    wanted += c;
-                }
-            }
-            size_t first = wanted.find_first_not_of(" \t\r\n\f\v");
-            wanted = first == std::string::npos
-                         ? std::string()
-                         : wanted.substr(first, wanted.find_last_not_of(" \t\r\n\f\v") - first + 1);
-            wanted = LowerCase(wanted);
+            const std::string wanted = CompactLower(cell);
             bool found = false;
             boost::mp11::mp_for_each<boost::describe::describe_enumerators<Field>>([&](auto e) {
                 if (!found && LowerCase(e.name) == wanted) {
