@@ -43,18 +43,31 @@ std::filesystem::path DefaultDataPath() {
 
 } // namespace
 
-bool Application::IsEditor() { return State().editor; }
-void Application::SetEditor(bool editor) { State().editor = editor; }
+bool Application::IsEditor() {
+    return State().editor;
+}
+void Application::SetEditor(bool editor) {
+    State().editor = editor;
+}
 
-RuntimePlatform Application::Platform() { return State().platform; }
-void Application::SetPlatform(RuntimePlatform platform) { State().platform = platform; }
-bool Application::IsMobilePlatform() { return State().platform != RuntimePlatform::Desktop; }
+RuntimePlatform Application::Platform() {
+    return State().platform;
+}
+void Application::SetPlatform(RuntimePlatform platform) {
+    State().platform = platform;
+}
+bool Application::IsMobilePlatform() {
+    return State().platform != RuntimePlatform::Desktop;
+}
 
 std::string_view Application::PlatformName(RuntimePlatform platform) {
     switch (platform) {
-    case RuntimePlatform::Android: return "android";
-    case RuntimePlatform::IPhonePlayer: return "ios";
-    case RuntimePlatform::Desktop: return "desktop";
+    case RuntimePlatform::Android:
+        return "android";
+    case RuntimePlatform::IPhonePlayer:
+        return "ios";
+    case RuntimePlatform::Desktop:
+        return "desktop";
     }
     return "desktop";
 }
@@ -100,13 +113,23 @@ const std::filesystem::path& Application::PersistentDataPath() {
     return state.dataPath;
 }
 
-void Application::SetPersistentDataPath(std::filesystem::path path) { State().dataPath = std::move(path); }
+void Application::SetPersistentDataPath(std::filesystem::path path) {
+    State().dataPath = std::move(path);
+}
 
-const ScreenInfo& Application::Screen() { return State().screen; }
-void Application::SetScreen(const ScreenInfo& screen) { State().screen = screen; }
+const ScreenInfo& Application::Screen() {
+    return State().screen;
+}
+void Application::SetScreen(const ScreenInfo& screen) {
+    State().screen = screen;
+}
 
-int Application::TargetFrameRate() { return State().targetFrameRate; }
-void Application::SetTargetFrameRate(int fps) { State().targetFrameRate = fps; }
+int Application::TargetFrameRate() {
+    return State().targetFrameRate;
+}
+void Application::SetTargetFrameRate(int fps) {
+    State().targetFrameRate = fps;
+}
 
 void Application::OpenURL(const std::string& url) {
     State().lastUrl = url;
@@ -121,11 +144,19 @@ void Application::OpenURL(const std::string& url) {
     }
 }
 
-const std::string& Application::LastOpenedURL() { return State().lastUrl; }
+const std::string& Application::LastOpenedURL() {
+    return State().lastUrl;
+}
 
-void Application::Quit() { State().quitRequested = true; }
-bool Application::IsQuitRequested() { return State().quitRequested; }
-void Application::ClearQuitRequest() { State().quitRequested = false; }
+void Application::Quit() {
+    State().quitRequested = true;
+}
+bool Application::IsQuitRequested() {
+    return State().quitRequested;
+}
+void Application::ClearQuitRequest() {
+    State().quitRequested = false;
+}
 
 void Application::StopAtOnce(int exitCode) {
     Debug::Flush();
@@ -138,7 +169,9 @@ void Application::StopAtOnce(int exitCode) {
     std::_Exit(exitCode);
 }
 
-void Application::SetStopHandler(std::function<void(int)> handler) { State().stopHandler = std::move(handler); }
+void Application::SetStopHandler(std::function<void(int)> handler) {
+    State().stopHandler = std::move(handler);
+}
 
 void Application::Reset() {
     auto path = State().dataPath;

@@ -53,7 +53,9 @@ void LoadFile(SettingsState& s, const std::filesystem::path& file) {
 std::string BuildSettings::EnvironmentName(std::string_view key) {
     std::string name = "TOVIK_";
     for (char c : key) {
-        name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : '_';
+        name += std::isalnum(static_cast<unsigned char>(c))
+                    ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                    : '_';
     }
     return name;
 }
@@ -80,7 +82,8 @@ std::string BuildSettings::Get(std::string_view key) {
     if (auto value = Find(key)) {
         return *value;
     }
-    throw std::out_of_range("build setting '" + std::string(key) + "' has no value: add it to assets/config/build.json or set " +
+    throw std::out_of_range("build setting '" + std::string(key) +
+                            "' has no value: add it to assets/config/build.json or set " +
                             EnvironmentName(key));
 }
 
@@ -124,6 +127,8 @@ std::filesystem::path Assets::Root() {
 #endif
 }
 
-void Assets::SetRoot(std::filesystem::path root) { State().assetsRoot = std::move(root); }
+void Assets::SetRoot(std::filesystem::path root) {
+    State().assetsRoot = std::move(root);
+}
 
 } // namespace Engine

@@ -26,7 +26,9 @@ LoggerState& State() {
     return state;
 }
 
-int Rank(LogType type) { return type == LogType::Exception ? 0 : static_cast<int>(type); }
+int Rank(LogType type) {
+    return type == LogType::Exception ? 0 : static_cast<int>(type);
+}
 
 std::string CaptureStackTrace() {
     void* frames[32];
@@ -46,11 +48,21 @@ std::string CaptureStackTrace() {
 
 } // namespace
 
-void Debug::Log(std::string_view message) { Write(LogType::Log, message); }
-void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message); }
-void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
-void Debug::LogAssertion(std::string_view message) { Write(LogType::Assert, message); }
-void Debug::LogException(std::string_view message) { Write(LogType::Exception, message); }
+void Debug::Log(std::string_view message) {
+    Write(LogType::Log, message);
+}
+void Debug::LogWarning(std::string_view message) {
+    Write(LogType::Warning, message);
+}
+void Debug::LogError(std::string_view message) {
+    Write(LogType::Error, message);
+}
+void Debug::LogAssertion(std::string_view message) {
+    Write(LogType::Assert, message);
+}
+void Debug::LogException(std::string_view message) {
+    Write(LogType::Exception, message);
+}
 
 void Debug::Write(LogType type, std::string_view message) {
     LoggerState& state = State();
@@ -80,7 +92,9 @@ LogType Debug::FilterLogType() {
     return State().filter;
 }
 
-bool Debug::IsLogTypeAllowed(LogType type) { return Rank(type) <= Rank(FilterLogType()); }
+bool Debug::IsLogTypeAllowed(LogType type) {
+    return Rank(type) <= Rank(FilterLogType());
+}
 
 int Debug::AddMessageHandler(LogHandler handler) {
     std::lock_guard lock(State().mutex);
@@ -100,15 +114,22 @@ void Debug::SetConsoleOutput(bool enabled) {
     State().console = enabled;
 }
 
-void Debug::Flush() { std::fflush(stderr); }
+void Debug::Flush() {
+    std::fflush(stderr);
+}
 
 std::string_view Debug::TypeName(LogType type) {
     switch (type) {
-    case LogType::Error: return "Error";
-    case LogType::Assert: return "Assert";
-    case LogType::Warning: return "Warning";
-    case LogType::Log: return "Log";
-    case LogType::Exception: return "Exception";
+    case LogType::Error:
+        return "Error";
+    case LogType::Assert:
+        return "Assert";
+    case LogType::Warning:
+        return "Warning";
+    case LogType::Log:
+        return "Log";
+    case LogType::Exception:
+        return "Exception";
     }
     return "Log";
 }

@@ -14,7 +14,9 @@ std::mt19937& Generator() {
 
 } // namespace
 
-void Random::InitState(uint32_t seed) { Generator().seed(seed); }
+void Random::InitState(uint32_t seed) {
+    Generator().seed(seed);
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) {
@@ -34,8 +36,12 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * t;
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
-uint32_t Random::NextUInt() { return Generator()(); }
+uint32_t Random::NextUInt() {
+    return Generator()();
+}
 
 } // namespace Engine

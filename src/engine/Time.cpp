@@ -11,7 +11,6 @@ struct TimeState {
     double manualNow = 0.0;
     std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
     double lastFrameClock = 0.0;
-    bool started = false;
     float delta = 0.0f;
     float unscaledDelta = 0.0f;
     float scale = 1.0f;
@@ -38,33 +37,61 @@ double ClockNow() {
 
 } // namespace
 
-float Time::DeltaTime() { return State().inFixed ? State().fixedDelta : State().delta; }
-float Time::UnscaledDeltaTime() { return State().unscaledDelta; }
-float Time::TimeScale() { return State().scale; }
-void Time::SetTimeScale(float scale) { State().scale = std::max(0.0f, scale); }
-double Time::GameTime() { return State().gameTime; }
-double Time::UnscaledTime() { return State().unscaledTime; }
-double Time::RealtimeSinceStartup() { return ClockNow(); }
-float Time::FixedDeltaTime() { return State().fixedDelta; }
-void Time::SetFixedDeltaTime(float step) { State().fixedDelta = std::max(step, 0.0001f); }
-float Time::MaximumDeltaTime() { return State().maxDelta; }
-void Time::SetMaximumDeltaTime(float maxDelta) { State().maxDelta = std::max(maxDelta, 0.0001f); }
-int64_t Time::FrameCount() { return State().frameCount; }
-bool Time::InFixedStep() { return State().inFixed; }
+float Time::DeltaTime() {
+    return State().inFixed ? State().fixedDelta : State().delta;
+}
+float Time::UnscaledDeltaTime() {
+    return State().unscaledDelta;
+}
+float Time::TimeScale() {
+    return State().scale;
+}
+void Time::SetTimeScale(float scale) {
+    State().scale = std::max(0.0f, scale);
+}
+double Time::GameTime() {
+    return State().gameTime;
+}
+double Time::UnscaledTime() {
+    return State().unscaledTime;
+}
+double Time::RealtimeSinceStartup() {
+    return ClockNow();
+}
+float Time::FixedDeltaTime() {
+    return State().fixedDelta;
+}
+void Time::SetFixedDeltaTime(float step) {
+    State().fixedDelta = std::max(step, 0.0001f);
+}
+float Time::MaximumDeltaTime() {
+    return State().maxDelta;
+}
+void Time::SetMaximumDeltaTime(float maxDelta) {
+    State().maxDelta = std::max(maxDelta, 0.0001f);
+}
+int64_t Time::FrameCount() {
+    return State().frameCount;
+}
+bool Time::InFixedStep() {
+    return State().inFixed;
+}
 
 void Time::UseRealClock() {
     State().manual = false;
     State().realStart = std::chrono::steady_clock::now();
-    State().started = false;
+    State().lastFrameClock = 0.0;
 }
 
 void Time::UseManualClock() {
     State().manual = true;
     State().manualNow = 0.0;
-    State().started = false;
+    State().lastFrameClock = 0.0;
 }
 
-bool Time::IsManualClock() { return State().manual; }
+bool Time::IsManualClock() {
+    return State().manual;
+}
 
 void Time::AdvanceClock(double seconds) {
     if (seconds > 0) {
@@ -74,11 +101,8 @@ void Time::AdvanceClock(double seconds) {
 
 void Time::BeginFrame() {
     TimeState& s = State();
+    // The first frame's delta is the time since the clock started.
     double now = ClockNow();
-    if (!s.started) {
-        s.started = true;
-        s.lastFrameClock = now;
-    }
     double real = now - s.lastFrameClock;
     s.lastFrameClock = now;
     s.unscaledDelta = static_cast<float>(std::min<double>(real, s.maxDelta));
@@ -88,7 +112,9 @@ void Time::BeginFrame() {
     ++s.frameCount;
 }
 
-void Time::SetInFixedStep(bool inStep) { State().inFixed = inStep; }
+void Time::SetInFixedStep(bool inStep) {
+    State().inFixed = inStep;
+}
 
 void Time::Reset() {
     bool manual = State().manual;

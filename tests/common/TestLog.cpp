@@ -6,9 +6,10 @@ namespace TestSupport {
 
 LogCapture::LogCapture() : m_OldFilter(Engine::Debug::FilterLogType()) {
     Engine::Debug::SetConsoleOutput(false);
-    m_HandlerId = Engine::Debug::AddMessageHandler([this](std::string_view message, std::string_view, Engine::LogType type) {
-        m_Lines.push_back({type, std::string(message)});
-    });
+    m_HandlerId = Engine::Debug::AddMessageHandler(
+        [this](std::string_view message, std::string_view, Engine::LogType type) {
+            m_Lines.push_back({type, std::string(message)});
+        });
 }
 
 LogCapture::~LogCapture() {
@@ -25,10 +26,13 @@ std::vector<std::string> LogCapture::Messages() const {
     return out;
 }
 
-bool LogCapture::Contains(std::string_view message) const { return Count(message) > 0; }
+bool LogCapture::Contains(std::string_view message) const {
+    return Count(message) > 0;
+}
 
 int LogCapture::Count(std::string_view message) const {
-    return static_cast<int>(std::count_if(m_Lines.begin(), m_Lines.end(), [&](const LogLine& l) { return l.message == message; }));
+    return static_cast<int>(std::count_if(m_Lines.begin(), m_Lines.end(),
+                                          [&](const LogLine& l) { return l.message == message; }));
 }
 
 } // namespace TestSupport

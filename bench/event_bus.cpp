@@ -1,0 +1,136 @@
+// Event delivery through a live event controller against a hand-written loop over the same
+// listeners (the floor) and Boost.Signals2 (the peer). Every listener does the same work.
+#include "RatioReporter.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/HeadlessHost.h"
+#include "framework/EventController.h"
+#include "framework/EventList.h"
+#include "framework/FrameworkRegistry.h"
+#include "framework/IEventBehaviour.h"
+
+#include <atomic>
+#include <boost/signals2.hpp>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+std::atomic<long> g_Allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++g_Allocations;
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using namespace Tovik;
+
+// Out of line, so that the floor loop cannot inline the work the bus has to call for.
+class BenchListener : public Engine::Component, public IEventListener {
+public:
+    [[gnu::noinline]] bool IsActive() override { return gameObject().activeSelf(); }
+    [[gnu::noinline]] void OnEventRaise(std::string_view gameEvent, const EventParam&) override {
+        if (gameEvent == EventList::GamePlay::LEVEL_WIN) {
+            ++hits;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    long hits = 0;
+};
+
+// A live scene: an event controller with `n` listeners under it.
+struct BusWorld {
+    explicit BusWorld(int n) {
+        RegisterFrameworkComponents();
+        Engine::ComponentRegistry::Register<BenchListener>("BenchListener");
+        ResetFrameworkStatics();
+        std::string scene =
+            R"({"objects": [{"name": "EC", "components": [{"type": "EventController"}], "children": [)";
+        for (int i = 0; i < n; ++i) {
+            scene += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) +
+                     R"(", "components": [{"type": "BenchListener"}]})";
+        }
+        scene += "]}]}";
+        host.LoadSceneString(scene);
+        host.Step();
+        for (auto* l : Engine::World::Get().FindObjectsOfType<BenchListener>()) {
+            listeners.push_back(l);
+        }
+    }
+    ~BusWorld() { ResetFrameworkStatics(); }
+    Engine::HeadlessHost host;
+    std::vector<BenchListener*> listeners;
+};
+
+void BM_RaiseEvent(benchmark::State& state) {
+    BusWorld world(static_cast<int>(state.range(0)));
+    if (EventController::Instance()->ListenerCount() != world.listeners.size()) {
+        state.SkipWithError("listeners not collected");
+        return;
+    }
+    const EventParam param;
+    long before = g_Allocations.load();
+    for (auto _ : state) {
+        EventController::RaiseEvent(EventList::GamePlay::LEVEL_WIN, param);
+    }
+    long allocations = g_Allocations.load() - before;
+    state.counters["allocs_per_delivery"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+
+void BM_FloorVirtualLoop(benchmark::State& state) {
+    BusWorld world(static_cast<int>(state.range(0)));
+    std::vector<IEventListener*> listeners(world.listeners.begin(), world.listeners.end());
+    const EventParam param;
+    for (auto _ : state) {
+        for (IEventListener* listener : listeners) {
+            if (listener->IsActive()) {
+                listener->OnEventRaise(EventList::GamePlay::LEVEL_WIN, param);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Signals2(benchmark::State& state) {
+    BusWorld world(static_cast<int>(state.range(0)));
+    boost::signals2::signal<void(std::string_view, const EventParam&)> signal;
+    for (BenchListener* l : world.listeners) {
+        IEventListener* listener = l;
+        signal.connect([listener](std::string_view name, const EventParam& param) {
+            if (listener->IsActive()) {
+                listener->OnEventRaise(name, param);
+            }
+        });
+    }
+    const EventParam param;
+    for (auto _ : state) {
+        signal(EventList::GamePlay::LEVEL_WIN, param);
+    }
+}
+
+BENCHMARK(BM_RaiseEvent)->Arg(8)->Arg(64);
+BENCHMARK(BM_FloorVirtualLoop)->Arg(8)->Arg(64);
+BENCHMARK(BM_Signals2)->Arg(8)->Arg(64);
+
+void PrintRatios(const RatioReporter& r) {
+    r.PrintRatio("RaiseEvent/Floor N=8", "BM_RaiseEvent/8", "BM_FloorVirtualLoop/8");
+    r.PrintRatio("RaiseEvent/Floor N=64", "BM_RaiseEvent/64", "BM_FloorVirtualLoop/64");
+    r.PrintRatio("RaiseEvent/Signals2 N=64", "BM_RaiseEvent/64", "BM_Signals2/64");
+}
+
+} // namespace
+
+TOVIK_BENCH_MAIN_WITH_RATIOS(PrintRatios)

@@ -1,0 +1,165 @@
+#include "data/SecurityLocalPrefs.h"
+
+#include "data/Crypto.h"
+#include "data/NumberText.h"
+#include "data/UnreadableValues.h"
+#include "engine/BuildSettings.h"
+#include "engine/Debug.h"
+#include "engine/PlayerPrefs.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int PBKDF2_ITERATIONS = 1000;
+
+bool IsLowerHex(std::string_view text) {
+    return text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string PassPhrase(std::string_view setting) {
+    std::string value = Engine::BuildSettings::Get(setting);
+    if (value.size() != 32 || !IsLowerHex(value)) {
+        throw std::invalid_argument("build setting '" + std::string(setting) +
+                                    "' must be 32 lowercase hexadecimal characters");
+    }
+    return value;
+}
+
+} // namespace
+
+void SecurityLocalPrefs::EnsureKeys() {
+    if (s_Derived) {
+        return;
+    }
+    std::string saltHex = Engine::BuildSettings::Get("secure_store.salt");
+    std::optional<std::string> salt = Tovik::Crypto::FromHex(saltHex);
+    if (!salt || salt->size() != 8) {
+        throw std::invalid_argument(
+            "build setting 'secure_store.salt' must be 8 bytes as 16 hexadecimal characters");
+    }
+    _saltForKey = Tovik::Crypto::Base64Encode(Tovik::Crypto::Pbkdf2HmacSha1(
+        PassPhrase("secure_store.key_pass_phrase"), *salt, PBKDF2_ITERATIONS, 16));
+    std::string stream = Tovik::Crypto::Pbkdf2HmacSha1(PassPhrase("secure_store.cipher_pass_phrase"), *salt,
+                                                       PBKDF2_ITERATIONS, keySize / 8 + blockSize / 8);
+    _keys = stream.substr(0, keySize / 8);
+    _iv = stream.substr(keySize / 8, blockSize / 8);
+    s_Derived = true;
+}
+
+void SecurityLocalPrefs::ResetKeys() {
+    s_Derived = false;
+    _saltForKey.clear();
+    _keys.clear();
+    _iv.clear();
+}
+
+const std::string& SecurityLocalPrefs::SaltForKey() {
+    EnsureKeys();
+    return _saltForKey;
+}
+
+std::string SecurityLocalPrefs::StoredKeyName(std::string_view key) {
+    EnsureKeys();
+    std::string salted;
+    salted.reserve(key.size() + _saltForKey.size());
+    salted.append(key).append(_saltForKey);
+    return Tovik::Crypto::Md5Hex(salted);
+}
+
+std::string SecurityLocalPrefs::Encipher(std::string_view value) {
+    EnsureKeys();
+    std::string plain;
+    plain.reserve(value.size() + _hashLen);
+    plain.append(value);
+    plain.resize(value.size() + _hashLen);
+    Tovik::Crypto::Md5Hex(value, plain.data() + value.size());
+    return Tovik::Crypto::Base64Encode(Tovik::Crypto::AesCbcEncrypt(_keys, _iv, plain));
+}
+
+std::optional<std::string> SecurityLocalPrefs::Decipher(std::string_view storedText) {
+    EnsureKeys();
+    std::optional<std::string> bytes = Tovik::Crypto::Base64Decode(storedText);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::optional<std::string> plain = Tovik::Crypto::AesCbcDecrypt(_keys, _iv, *bytes);
+    if (!plain) {
+        return std::nullopt;
+    }
+    if (plain->size() >= static_cast<size_t>(_hashLen)) {
+        size_t headLength = plain->size() - _hashLen;
+        char digest[_hashLen];
+        Tovik::Crypto::Md5Hex(std::string_view(*plain).substr(0, headLength), digest);
+        if (std::string_view(digest, _hashLen) == std::string_view(*plain).substr(headLength)) {
+            plain->resize(headLength);
+            return plain;
+        }
+    }
+    return std::string();
+}
+
+void SecurityLocalPrefs::SetSecurityValue(std::string_view key, std::string_view value) {
+    Engine::PlayerPrefs::SetString(StoredKeyName(key), Encipher(value));
+}
+
+std::string SecurityLocalPrefs::GetSecurityValue(std::string_view key) {
+    std::string storedKey = StoredKeyName(key);
+    std::string stored = Engine::PlayerPrefs::GetString(storedKey, "");
+    if (stored.empty()) {
+        return {};
+    }
+    if (std::optional<std::string> value = Decipher(stored)) {
+        return std::move(*value);
+    }
+    // One bad byte must not stop the game: read as nothing stored, and keep the text.
+    std::filesystem::path kept = Tovik::UnreadableValues::Keep(storedKey, stored);
+    Engine::Debug::LogError(
+        "SecurityLocalPrefs: the stored value of \"" + std::string(key) + "\" (" + storedKey +
+        ") does not decipher; it reads as empty" +
+        (kept.empty() ? std::string(" (it could not be kept aside)") : "; kept in " + kept.string()));
+    return {};
+}
+
+void SecurityLocalPrefs::SetInt(std::string_view key, int value) {
+    SetSecurityValue(key, Tovik::NumberText::Format(value));
+}
+void SecurityLocalPrefs::SetLong(std::string_view key, int64_t value) {
+    SetSecurityValue(key, Tovik::NumberText::Format(value));
+}
+void SecurityLocalPrefs::SetFloat(std::string_view key, float value) {
+    SetSecurityValue(key, Tovik::NumberText::Format(value));
+}
+void SecurityLocalPrefs::SetString(std::string_view key, std::string_view value) {
+    SetSecurityValue(key, value);
+}
+
+int SecurityLocalPrefs::GetInt(std::string_view key, int defaultValue) {
+    return Tovik::NumberText::Parse<int>(GetSecurityValue(key)).value_or(defaultValue);
+}
+
+int64_t SecurityLocalPrefs::GetLong(std::string_view key, int64_t defaultValue) {
+    return Tovik::NumberText::Parse<int64_t>(GetSecurityValue(key)).value_or(defaultValue);
+}
+
+float SecurityLocalPrefs::GetFloat(std::string_view key, float defaultValue) {
+    return Tovik::NumberText::Parse<float>(GetSecurityValue(key)).value_or(defaultValue);
+}
+
+std::string SecurityLocalPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+    std::string value = GetSecurityValue(key);
+    return value.empty() ? std::string(defaultValue) : value;
+}
+
+bool SecurityLocalPrefs::HasKey(std::string_view key) {
+    return !GetSecurityValue(key).empty();
+}
+void SecurityLocalPrefs::DeleteKey(std::string_view key) {
+    Engine::PlayerPrefs::DeleteKey(StoredKeyName(key));
+}
+void SecurityLocalPrefs::DeleteAll() {
+    Engine::PlayerPrefs::DeleteAll();
+}
+bool SecurityLocalPrefs::Save() {
+    return Engine::PlayerPrefs::Save();
+}

@@ -1,0 +1,37 @@
+#include "engine/ComponentRegistry.h"
+
+namespace Engine {
+
+std::map<std::string, ComponentRegistry::Entry, std::less<>>& ComponentRegistry::Table() {
+    static std::map<std::string, Entry, std::less<>> table;
+    return table;
+}
+
+const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) {
+    auto& table = Table();
+    auto it = table.find(name);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+std::string JsonKindName(const boost::json::value& v) {
+    switch (v.kind()) {
+    case boost::json::kind::null:
+        return "null";
+    case boost::json::kind::bool_:
+        return "a bool";
+    case boost::json::kind::int64:
+    case boost::json::kind::uint64:
+        return "an integer";
+    case boost::json::kind::double_:
+        return "a number";
+    case boost::json::kind::string:
+        return "a string";
+    case boost::json::kind::array:
+        return "an array";
+    case boost::json::kind::object:
+        return "an object";
+    }
+    return "a value";
+}
+
+} // namespace Engine

@@ -1,0 +1,116 @@
+#include "engine/GameObject.h"
+
+#include "engine/World.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+GameObject::GameObject(std::string name) {
+    SetName(std::move(name));
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* go = this; go; go = go->m_Parent) {
+        if (!go->m_ActiveSelf) {
+            return false;
+        }
+    }
+    return !IsDestroyed();
+}
+
+void GameObject::SetActive(bool active) {
+    if (m_ActiveSelf == active || IsDestroyed()) {
+        return;
+    }
+    bool was = activeInHierarchy();
+    m_ActiveSelf = active;
+    World::Get().OnActiveChanged(*this, was);
+}
+
+GameObject* GameObject::FindChild(std::string_view name) const {
+    for (const auto& child : m_Children) {
+        if (!child->IsDestroyed() && child->GetName() == name) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::FindPath(std::string_view path) const {
+    const GameObject* current = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        current = current->FindChild(path.substr(0, slash));
+        if (!current) {
+            return nullptr;
+        }
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<GameObject*>(current);
+}
+
+std::string GameObject::Path() const {
+    std::string path = GetName();
+    for (const GameObject* go = m_Parent; go; go = go->m_Parent) {
+        path = go->GetName() + "/" + path;
+    }
+    return path;
+}
+
+void GameObject::Attach(std::shared_ptr<Component> component) {
+    component->m_GameObject = this;
+    component->m_Self = component;
+    m_Components.push_back(component);
+    World::Get().OnAttached(*component);
+}
+
+bool GameObject::VisitDepthFirst(bool includeInactive,
+                                 const std::function<bool(const GameObject&)>& visitor) const {
+    if (IsDestroyed() || (!includeInactive && !m_ActiveSelf)) {
+        return true;
+    }
+    if (!visitor(*this)) {
+        return false;
+    }
+    for (size_t i = 0; i < m_Children.size(); ++i) {
+        if (!m_Children[i]->VisitDepthFirst(includeInactive, visitor)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent == m_Parent) {
+        return;
+    }
+    std::shared_ptr<GameObject> self;
+    auto& siblings = m_Parent ? m_Parent->m_Children : m_Scene->m_Roots;
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    if (it == siblings.end()) {
+        return;
+    }
+    bool was = activeInHierarchy();
+    self = *it;
+    siblings.erase(it);
+    m_Parent = parent;
+    if (parent) {
+        m_Scene = parent->m_Scene;
+        parent->m_Children.push_back(self);
+    } else {
+        m_Scene->m_Roots.push_back(self);
+    }
+    if (was != activeInHierarchy()) {
+        World::Get().OnActiveChanged(*this, was);
+    }
+}
+
+bool GameObject::IsPersistent() const {
+    return m_Scene && m_Scene == World::Get().PersistentScene();
+}
+
+} // namespace Engine

@@ -1,0 +1,59 @@
+#pragma once
+// A fresh, small world for one test or one scripted run: a manual clock, no window, frames
+// stepped by hand, pause/resume/quit injected, log lines captured. Tears everything down after.
+#include "engine/Debug.h"
+#include "engine/Scene.h"
+#include "engine/World.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class HeadlessHost {
+public:
+    struct LogLine {
+        LogType type;
+        std::string message;
+    };
+
+    HeadlessHost();
+    ~HeadlessHost();
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    Scene& LoadSceneFile(const std::filesystem::path& file);
+    Scene& LoadSceneString(std::string_view json, std::string_view name = "test");
+
+    // Advances the manual clock by dt, then runs one frame; `frames` times.
+    void Step(int frames = 1, double dt = 1.0 / 60.0);
+    // Steps frames of dt until `seconds` of clock time have passed.
+    void AdvanceTime(double seconds, double dt = 1.0 / 60.0);
+    void Pause();
+    void Resume();
+    void Quit();
+
+    GameObject* Find(std::string_view path) const { return World::Get().FindObjectByPath(path); }
+
+    const std::vector<LogLine>& Logs() const { return m_Logs; }
+    std::vector<std::string> Messages() const;
+    bool HasLog(std::string_view message) const;
+    int CountLog(std::string_view message) const;
+    void ClearLogs() { m_Logs.clear(); }
+    // The persistent data folder of this host: fresh, removed at teardown.
+    const std::filesystem::path& DataDir() const { return m_DataDir; }
+
+    // Extra teardown run before and after the world resets (a layer above registers its statics).
+    static void AddResetHook(std::function<void()> hook);
+
+private:
+    void ResetAll();
+    std::vector<LogLine> m_Logs;
+    std::filesystem::path m_DataDir;
+    int m_HandlerId = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,14 @@
+#include "engine/Object.h"
+
+#include <atomic>
+
+namespace Engine {
+namespace {
+std::atomic<int64_t> s_NextInstanceId{1};
+}
+
+Object::Object() : m_InstanceId(s_NextInstanceId++), m_Life(std::make_shared<char>(0)) {}
+
+Object::~Object() = default;
+
+} // namespace Engine

@@ -1,0 +1,205 @@
+#include "engine/SceneLoader.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/World.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace Engine {
+namespace {
+
+class LoadContext : public FieldContext {
+public:
+    LoadContext(std::string origin, Scene& scene) : m_Origin(std::move(origin)), m_Scene(scene) {}
+
+    [[noreturn]] void Fail(const std::string& reason) const override {
+        std::string message = m_Origin + ": object '" + objectPath + "'";
+        if (!fieldPath.empty()) {
+            message += ": field '" + fieldPath + "'";
+        }
+        throw SceneLoadError(message + ": " + reason);
+    }
+    void Defer(std::function<void()> resolve) override {
+        m_Deferred.push_back({std::move(resolve), objectPath});
+    }
+    GameObject* Resolve(std::string_view path) const override {
+        if (GameObject* go = m_Scene.Find(path)) {
+            return go;
+        }
+        return World::Get().FindObjectByPath(path);
+    }
+    void RunDeferred() {
+        for (auto& [resolve, path] : m_Deferred) {
+            objectPath = path;
+            resolve();
+        }
+    }
+
+    std::string objectPath;
+
+private:
+    std::string m_Origin;
+    Scene& m_Scene;
+    std::vector<std::pair<std::function<void()>, std::string>> m_Deferred;
+};
+
+const boost::json::value* Member(const boost::json::object& obj, std::string_view key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &it->value();
+}
+
+void BuildObject(const boost::json::value& node, GameObject* parent, LoadContext& ctx) {
+    if (!node.is_object()) {
+        ctx.fieldPath.clear();
+        ctx.Fail("expected an object, got " + JsonKindName(node));
+    }
+    const auto& obj = node.as_object();
+    std::string name = "GameObject";
+    if (const auto* v = Member(obj, "name")) {
+        if (!v->is_string()) {
+            ctx.fieldPath = "name";
+            ctx.Fail("expected a string, got " + JsonKindName(*v));
+        }
+        name = std::string(v->as_string());
+    }
+    std::string parentPath = ctx.objectPath;
+    ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
+    GameObject& go = World::Get().CreateGameObject(name, parent);
+
+    for (const auto& [key, value] : obj) {
+        ctx.fieldPath = std::string(key);
+        if (key == "name" || key == "children" || key == "components") {
+            continue;
+        } else if (key == "tag") {
+            std::string tag;
+            ReadField(tag, value, ctx);
+            go.SetTag(tag);
+        } else if (key == "active") {
+            bool active = true;
+            ReadField(active, value, ctx);
+            go.SetActive(active);
+        } else if (key == "position") {
+            ReadField(go.transform().localPosition, value, ctx);
+        } else if (key == "scale") {
+            ReadField(go.transform().localScale, value, ctx);
+        } else if (key == "rotation") {
+            ReadField(go.transform().localRotationZ, value, ctx);
+        } else {
+            ctx.Fail("unknown object field");
+        }
+    }
+
+    if (const auto* components = Member(obj, "components")) {
+        if (!components->is_array()) {
+            ctx.fieldPath = "components";
+            ctx.Fail("expected an array, got " + JsonKindName(*components));
+        }
+        size_t index = 0;
+        for (const auto& cv : components->as_array()) {
+            std::string slot = "components[" + std::to_string(index++) + "]";
+            ctx.fieldPath = slot;
+            if (!cv.is_object()) {
+                ctx.Fail("expected an object, got " + JsonKindName(cv));
+            }
+            const auto& cobj = cv.as_object();
+            const auto* type = Member(cobj, "type");
+            if (!type || !type->is_string()) {
+                ctx.fieldPath = slot + ".type";
+                ctx.Fail("a component needs a \"type\" string");
+            }
+            const auto* entry = ComponentRegistry::Find(type->as_string());
+            if (!entry) {
+                ctx.fieldPath = slot + ".type";
+                ctx.Fail("unknown component class '" + std::string(type->as_string()) + "'");
+            }
+            auto component = entry->create();
+            boost::json::object fields;
+            bool enabled = true;
+            for (const auto& [key, value] : cobj) {
+                if (key == "type") {
+                    continue;
+                }
+                if (key == "enabled") {
+                    ctx.fieldPath = slot + ".enabled";
+                    ReadField(enabled, value, ctx);
+                    continue;
+                }
+                fields[key] = value;
+            }
+            component->SetName(name);
+            go.Attach(component);
+            // Switched off before anything can wake it.
+            if (!enabled) {
+                component->SetEnabled(false);
+            }
+            ctx.fieldPath.clear();
+            entry->readFields(*component, fields, ctx);
+        }
+    }
+
+    if (const auto* children = Member(obj, "children")) {
+        if (!children->is_array()) {
+            ctx.fieldPath = "children";
+            ctx.Fail("expected an array, got " + JsonKindName(*children));
+        }
+        for (const auto& child : children->as_array()) {
+            BuildObject(child, &go, ctx);
+        }
+    }
+    ctx.objectPath = parentPath;
+}
+
+} // namespace
+
+Scene& SceneLoader::LoadFile(const std::filesystem::path& file, int buildIndex) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw SceneLoadError(file.string() + ": cannot open the scene file");
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return LoadString(text.str(), file.stem().string(), file.string(), buildIndex);
+}
+
+Scene& SceneLoader::LoadString(std::string_view json, std::string_view sceneName, std::string_view origin,
+                               int buildIndex) {
+    boost::system::error_code ec;
+    boost::json::value root = boost::json::parse(json, ec);
+    if (ec) {
+        throw SceneLoadError(std::string(origin) + ": not valid JSON: " + ec.message());
+    }
+    if (!root.is_object()) {
+        throw SceneLoadError(std::string(origin) + ": a scene file holds a JSON object");
+    }
+    World& world = World::Get();
+    Scene& scene = world.AddScene(std::string(sceneName), std::string(origin), buildIndex);
+    LoadContext ctx(std::string(origin), scene);
+    world.SuspendActivation();
+    try {
+        const auto& obj = root.as_object();
+        for (const auto& [key, value] : obj) {
+            if (key != "objects" && key != "name") {
+                throw SceneLoadError(std::string(origin) + ": unknown scene field '" + std::string(key) +
+                                     "'");
+            }
+        }
+        if (const auto* objects = Member(obj, "objects")) {
+            if (!objects->is_array()) {
+                throw SceneLoadError(std::string(origin) + ": \"objects\" must be an array");
+            }
+            for (const auto& node : objects->as_array()) {
+                BuildObject(node, nullptr, ctx);
+            }
+        }
+        ctx.RunDeferred();
+    } catch (...) {
+        world.RemoveScene(scene);
+        world.ResumeActivation();
+        throw;
+    }
+    world.ResumeActivation();
+    return scene;
+}
+
+} // namespace Engine

@@ -1,0 +1,24 @@
+#pragma once
+// Builds a scene from a JSON scene file:
+//   {"objects": [{"name": "...", "tag": "...", "active": true, "position": [x, y, z],
+//                 "scale": [x, y, z], "components": [{"type": "ClassName", "enabled": true,
+//                 "<field>": value, ...}], "children": [...]}]}
+// Object references are paths from the scene root ("Canvas/Screens/Win"). Nothing of a scene
+// that fails to load stays behind; the error names the file, the object path and the field.
+#include "engine/Scene.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+class SceneLoader {
+public:
+    static Scene& LoadFile(const std::filesystem::path& file, int buildIndex = -1);
+    // `origin` names the text in messages, as a file name would.
+    static Scene& LoadString(std::string_view json, std::string_view sceneName,
+                             std::string_view origin = "<string>", int buildIndex = -1);
+};
+
+} // namespace Engine

@@ -1,0 +1,166 @@
+#pragma once
+// The running engine: the loaded scenes, the frame loop, lifecycle calls, timed routines and
+// destruction. One instance, reached through World::Get(); tests reset it between cases.
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+enum class FramePhase { AfterRoutines, BeforeRender, AfterGui };
+
+// A back end: window and input, or none (headless).
+class IPlatform {
+public:
+    virtual ~IPlatform() = default;
+    // Posts input, pause/resume and quit to the world for this frame.
+    virtual void PollEvents(class World& world) = 0;
+    virtual void Render(class World& world) = 0;
+};
+
+class World {
+public:
+    static World& Get();
+
+    // Objects. New objects go to the active scene (or under parent) and wake at once unless a
+    // scene load is assembling them.
+    GameObject& CreateGameObject(std::string name, GameObject* parent = nullptr);
+    // Destroyed at the end of the frame; handles read null from then on.
+    void Destroy(Object* object);
+    // Gone now: handles read null at once, callbacks run now; memory is released once no
+    // engine call is on the stack.
+    void DestroyImmediate(Object* object);
+    void DontDestroyOnLoad(GameObject& object);
+
+    // Every component of a kind on active objects (or all objects) of every loaded scene,
+    // persistent ones last, depth first in creation order.
+    template <typename T> T* FindObjectOfType(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitObjects(includeInactive, [&](const GameObject& go) {
+            found = go.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitObjects(includeInactive, [&](const GameObject& go) {
+            for (T* t : go.GetComponents<T>()) {
+                out.push_back(t);
+            }
+            return true;
+        });
+        return out;
+    }
+    void VisitObjects(bool includeInactive, const std::function<bool(const GameObject&)>& visitor) const;
+    GameObject* FindObjectByPath(std::string_view path) const;
+
+    // Scenes.
+    Scene& AddScene(std::string name, std::filesystem::path path, int buildIndex);
+    Scene* ActiveScene() const;
+    const std::vector<std::unique_ptr<Scene>>& Scenes() const { return m_Scenes; }
+    Scene* PersistentScene() const { return m_PersistentScene.get(); }
+    // Destroys every object not marked persistent and drops their scenes.
+    void UnloadScenes();
+    // Drops one scene and its objects (a load that failed half-way).
+    void RemoveScene(Scene& scene);
+    // While suspended, new objects are assembled without waking; Resume wakes them in order.
+    void SuspendActivation();
+    void ResumeActivation();
+    // Runs at the end of the frame (or at once outside a frame).
+    void RunAtEndOfFrame(std::function<void()> action);
+
+    // Frame loop.
+    void SetPlatform(IPlatform* platform) { m_Platform = platform; }
+    IPlatform* Platform() const { return m_Platform; }
+    void Frame();
+    bool InFrame() const { return m_InFrame; }
+    void PostPause(bool paused);
+    void PostQuit();
+    bool IsQuitting() const { return m_Quitting; }
+    int AddFrameHook(FramePhase phase, std::function<void()> hook);
+    void RemoveFrameHook(int id);
+
+    // Routines.
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutines(const Component& owner);
+    size_t RoutineCount() const;
+
+    // Destroys everything and forgets all state (end of run, between tests).
+    void Shutdown();
+
+    // Lifecycle plumbing used by GameObject and Component.
+    void OnAttached(Component& component);
+    void OnActiveChanged(GameObject& object, bool wasActiveInHierarchy);
+    void OnEnabledChanged(Component& component);
+
+private:
+    struct RunningRoutine {
+        int64_t id;
+        Routine::Handle handle;
+        Ref<Component> owner;
+        bool stopped = false;
+    };
+    struct Hook {
+        int id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+
+    void Wake(GameObject& object);
+    void Sleep(GameObject& object);
+    void DestroyNow(Object* object);
+    void DestroyObjectTree(GameObject& object, std::vector<std::shared_ptr<Object>>& graveyard);
+    void Detach(GameObject& object, std::shared_ptr<GameObject>& holder);
+    void ResumeRoutines(bool endOfFrame);
+    void RunHooks(FramePhase phase);
+    void EndFrameWork();
+    void ReleaseGraveyard();
+    template <typename F> void ForEachLive(F&& call);
+
+    std::vector<std::unique_ptr<Scene>> m_Scenes;
+    std::unique_ptr<Scene> m_PersistentScene;
+    std::vector<Ref<Component>> m_Behaviours;
+    std::vector<RunningRoutine> m_Routines;
+    int64_t m_NextRoutineId = 1;
+    std::vector<int64_t> m_RunningStack;
+    std::vector<Ref<Object>> m_DestroyQueue;
+    std::vector<std::shared_ptr<Object>> m_Graveyard;
+    std::vector<std::function<void()>> m_EndOfFrameActions;
+    std::vector<GameObject*> m_SuspendedRoots;
+    int m_ActivationSuspended = 0;
+    int m_CallDepth = 0;
+    bool m_InFrame = false;
+    bool m_Quitting = false;
+    std::vector<int> m_PostedPause; // 1 pause, 0 resume
+    bool m_PostedQuit = false;
+    double m_FixedAccumulator = 0.0;
+    IPlatform* m_Platform = nullptr;
+    std::vector<Hook> m_Hooks;
+    int m_NextHookId = 1;
+};
+
+// Shorthands in the engine's usual spelling.
+inline void Destroy(Object* object) {
+    World::Get().Destroy(object);
+}
+inline void DestroyImmediate(Object* object) {
+    World::Get().DestroyImmediate(object);
+}
+inline void DontDestroyOnLoad(GameObject& object) {
+    World::Get().DontDestroyOnLoad(object);
+}
+template <typename T> T* FindObjectOfType(bool includeInactive = false) {
+    return World::Get().FindObjectOfType<T>(includeInactive);
+}
+template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::Get().FindObjectsOfType<T>(includeInactive);
+}
+
+} // namespace Engine

@@ -1,0 +1,17 @@
+#include "framework/BaseConfig.h"
+
+#include "engine/Application.h"
+
+namespace Tovik {
+
+void BaseConfig::SetDirtyAndSave() {
+    if (!Engine::Application::IsEditor()) {
+        return;
+    }
+    m_IsDirty = true;
+    if (m_SaveHandler) {
+        m_SaveHandler(*this);
+    }
+}
+
+} // namespace Tovik

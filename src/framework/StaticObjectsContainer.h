@@ -1,0 +1,16 @@
+#pragma once
+// Holds the cross-scene controllers under one persistent object.
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+
+#include <boost/describe.hpp>
+
+namespace Tovik {
+
+class StaticObjectsContainer : public Engine::Component {
+public:
+    Engine::Ref<Engine::GameObject> staticControllersParent;
+    BOOST_DESCRIBE_CLASS(StaticObjectsContainer, (), (staticControllersParent), (), ())
+};
+
+} // namespace Tovik

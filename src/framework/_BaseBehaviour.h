@@ -1,0 +1,22 @@
+#pragma once
+// Components that reach the shared objects through typed accessors; nothing is cached here,
+// each call looks again.
+#include "framework/BaseBehaviour.h"
+
+#include <memory>
+
+namespace Tovik {
+
+class GameConfig;
+struct Game;
+struct PlayerSecret;
+
+class _BaseBehaviour : public BaseBehaviour {
+protected:
+    // The services hub, the gameplay group and the UI group join these with their classes.
+    static std::shared_ptr<Tovik::Game> Game();
+    static std::shared_ptr<PlayerSecret> PlayerData();
+    static std::shared_ptr<GameConfig> Config();
+};
+
+} // namespace Tovik

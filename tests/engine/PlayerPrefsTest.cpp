@@ -1,0 +1,235 @@
+#include "engine/PlayerPrefs.h"
+#include "common/TempDir.h"
+#include "common/TestLog.h"
+
+#include <cmath>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Engine::PlayerPrefs;
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
+
+namespace {
+
+class PlayerPrefsFile : public ::testing::Test {
+protected:
+    void SetUp() override { PlayerPrefs::Open(File()); }
+    void TearDown() override { PlayerPrefs::Close(); }
+    std::filesystem::path File() const { return m_Dir / "settings.db"; }
+    void Reopen() {
+        PlayerPrefs::Close();
+        PlayerPrefs::Open(File());
+    }
+    std::vector<std::filesystem::path> AsideFiles() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path())) {
+            if (entry.path().filename().string().starts_with("settings.db.unreadable-") &&
+                !entry.path().filename().string().ends_with("-journal")) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+
+    TestSupport::TempDir m_Dir;
+};
+
+void Sql(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+TEST_F(PlayerPrefsFile, EverySlotKindRoundTripsAcrossAReopen) {
+    const std::string text = std::string("h\xc3\xa9llo\n\"quoted\"\0after", 22);
+    PlayerPrefs::SetInt("int.min", std::numeric_limits<int>::min());
+    PlayerPrefs::SetInt("int.max", std::numeric_limits<int>::max());
+    PlayerPrefs::SetFloat("float", 0.1f);
+    PlayerPrefs::SetFloat("float.tiny", std::numeric_limits<float>::denorm_min());
+    PlayerPrefs::SetFloat("float.nan", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetFloat("float.inf", -std::numeric_limits<float>::infinity());
+    PlayerPrefs::SetString("text", text);
+    PlayerPrefs::SetString("empty", "");
+    PlayerPrefs::SetString("replaced", "was text");
+    PlayerPrefs::SetInt("replaced", 5);
+    PlayerPrefs::SetInt("deleted", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::DeleteKey("deleted");
+    PlayerPrefs::SetInt("unsaved", 1);
+    EXPECT_TRUE(PlayerPrefs::HasKey("unsaved"));
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::SetInt("dropped", 1); // not saved: lost on close
+    Reopen();
+
+    EXPECT_EQ(PlayerPrefs::GetInt("int.min"), std::numeric_limits<int>::min());
+    EXPECT_EQ(PlayerPrefs::GetInt("int.max"), std::numeric_limits<int>::max());
+    EXPECT_EQ(PlayerPrefs::GetFloat("float"), 0.1f);
+    EXPECT_EQ(PlayerPrefs::GetFloat("float.tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("float.nan")));
+    EXPECT_EQ(PlayerPrefs::GetFloat("float.inf"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(PlayerPrefs::GetString("text"), text);
+    EXPECT_TRUE(PlayerPrefs::HasKey("empty"));
+    EXPECT_EQ(PlayerPrefs::GetString("empty", "default"), "");
+    EXPECT_EQ(PlayerPrefs::GetInt("replaced"), 5);
+    EXPECT_EQ(PlayerPrefs::GetString("replaced", "d"), "d");
+    EXPECT_FALSE(PlayerPrefs::HasKey("deleted"));
+    EXPECT_TRUE(PlayerPrefs::HasKey("unsaved"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("dropped"));
+    // Another kind under a key reads as the caller's default.
+    EXPECT_EQ(PlayerPrefs::GetInt("text", -7), -7);
+    EXPECT_EQ(PlayerPrefs::GetFloat("int.max", 2.5f), 2.5f);
+    EXPECT_EQ(PlayerPrefs::KindOf("float"), PlayerPrefs::Kind::Float);
+    EXPECT_EQ(PlayerPrefs::Keys().size(), 10u);
+
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("after.all", 3);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::Keys(), std::vector<std::string>{"after.all"});
+}
+
+TEST_F(PlayerPrefsFile, KilledWhileSavingLeavesOneCommittedState) {
+    constexpr int KEYS = 20;
+    for (int round = 0; round < 4; ++round) {
+        PlayerPrefs::Close();
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            PlayerPrefs::Open(File());
+            for (int i = PlayerPrefs::GetInt("k0") + 1;; ++i) {
+                for (int k = 0; k < KEYS; ++k) {
+                    PlayerPrefs::SetInt("k" + std::to_string(k), i);
+                }
+                PlayerPrefs::SetString("text", std::string(static_cast<size_t>(i % 997) * 8, 'x') +
+                                                   std::to_string(i));
+                if (i % 2) {
+                    PlayerPrefs::DeleteKey("even");
+                } else {
+                    PlayerPrefs::SetFloat("even", static_cast<float>(i));
+                }
+                if (!PlayerPrefs::Save() || write(pipeFds[1], &i, sizeof i) != sizeof i) {
+                    _exit(1);
+                }
+            }
+        }
+        close(pipeFds[1]);
+        // Let a few saves commit, then kill it at a moment that differs from round to round.
+        int committed = 0;
+        for (int n = 0; n < 5 + round * 7; ++n) {
+            ASSERT_EQ(read(pipeFds[0], &committed, sizeof committed), static_cast<ssize_t>(sizeof committed));
+        }
+        usleep(static_cast<useconds_t>(round * 700));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        int later = 0;
+        while (read(pipeFds[0], &later, sizeof later) == static_cast<ssize_t>(sizeof later)) {
+            committed = later;
+        }
+        close(pipeFds[0]);
+
+        TestSupport::LogCapture log;
+        PlayerPrefs::Open(File());
+        EXPECT_TRUE(log.Lines().empty()) << log.Messages().front();
+        int state = PlayerPrefs::GetInt("k0");
+        // The save in flight at the kill may have committed before it was reported.
+        EXPECT_TRUE(state == committed || state == committed + 1) << state << " after " << committed;
+        for (int k = 0; k < KEYS; ++k) {
+            EXPECT_EQ(PlayerPrefs::GetInt("k" + std::to_string(k)), state);
+        }
+        EXPECT_EQ(PlayerPrefs::GetString("text"),
+                  std::string(static_cast<size_t>(state % 997) * 8, 'x') + std::to_string(state));
+        EXPECT_EQ(PlayerPrefs::HasKey("even"), state % 2 == 0);
+    }
+}
+
+TEST_F(PlayerPrefsFile, UnreadableFileIsMovedAsideAndSettingsStartEmpty) {
+    // A real settings file with enough rows to span many pages, for the truncated case.
+    for (int k = 0; k < 300; ++k) {
+        PlayerPrefs::SetString("key" + std::to_string(k), std::string(100, 'v'));
+    }
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    const std::string good = ReadFile(File());
+
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"garbage",
+         [&] {
+             WriteFile(File(), "this is not a database at all, just some text\n");
+         }},
+        {"truncated",
+         [&] {
+             WriteFile(File(), good.substr(0, good.size() / 2));
+         }},
+        {"truncated header",
+         [&] {
+             WriteFile(File(), good.substr(0, 60));
+         }},
+        {"other schema",
+         [&] {
+             Sql(File(),
+                 "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
+         }},
+        {"unknown slot kind",
+         [&] {
+             WriteFile(File(), good);
+             Sql(File(), "INSERT INTO prefs VALUES('odd', 9, 'x')");
+         }},
+        {"integer slot holding text",
+         [&] {
+             WriteFile(File(), good);
+             Sql(File(), "INSERT INTO prefs VALUES('odd', 0, 'x')");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(File());
+        for (const auto& old : AsideFiles()) {
+            std::filesystem::remove(old);
+        }
+        c.spoil();
+        const std::string spoiled = ReadFile(File());
+
+        TestSupport::LogCapture log;
+        PlayerPrefs::Open(File());
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].type, Engine::LogType::Error);
+        EXPECT_NE(log.Lines()[0].message.find("moved to"), std::string::npos) << log.Lines()[0].message;
+        EXPECT_TRUE(PlayerPrefs::Keys().empty());
+
+        auto aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadFile(aside[0]), spoiled);
+
+        // The new file works.
+        PlayerPrefs::SetInt("fresh", 1);
+        ASSERT_TRUE(PlayerPrefs::Save());
+        Reopen();
+        EXPECT_EQ(PlayerPrefs::GetInt("fresh"), 1);
+        PlayerPrefs::Close();
+    }
+    // An empty file is a new settings file, not a bad one.
+    std::filesystem::remove(File());
+    WriteFile(File(), "");
+    TestSupport::LogCapture log;
+    PlayerPrefs::Open(File());
+    EXPECT_TRUE(log.Lines().empty());
+    PlayerPrefs::SetInt("x", 2);
+    EXPECT_TRUE(PlayerPrefs::Save());
+}

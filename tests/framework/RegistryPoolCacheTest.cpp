@@ -1,0 +1,173 @@
+#include "common/FrameworkHost.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/World.h"
+#include "framework/ComponentMap.h"
+#include "framework/Controllers.h"
+#include "framework/GameConfig.h"
+#include "framework/Pool.h"
+#include "framework/_BaseBehaviour.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tovik;
+
+namespace {
+
+struct Record {
+    int value = 0;
+};
+struct Other {
+    std::string text;
+};
+
+class Marker : public Engine::Component {};
+class Screen : public Engine::Component {};
+class WinScreen : public Screen {};
+
+// Exposes the protected cached lookups.
+class Seeker : public _BaseBehaviour {
+public:
+    using BaseBehaviour::SingleClear;
+    using BaseBehaviour::SingleClearFind;
+    using BaseBehaviour::SingleCreateIfNotExist;
+    using BaseBehaviour::SingleFind;
+    using BaseBehaviour::SingleGet;
+    using BaseBehaviour::SingleGetChild;
+};
+
+class FrameworkStateTest : public ::testing::Test {
+protected:
+    TestSupport::FrameworkHost host;
+};
+
+TEST_F(FrameworkStateTest, ControllersKeepOnePerClassAndReadNullOnceDestroyed) {
+    auto& go = Engine::World::Get().CreateGameObject("C");
+    auto& first = go.AddComponent<Marker>();
+    auto& second = go.AddComponent<Marker>();
+    EXPECT_EQ(Controllers::Get<Marker>(), nullptr);
+    Controllers::Add<Marker>(&first);
+    Controllers::Add<Marker>(&second);
+    EXPECT_EQ(Controllers::Get<Marker>().get(), &second);
+    Engine::World::Get().DestroyImmediate(&second);
+    EXPECT_EQ(Controllers::Get<Marker>(), nullptr);
+
+    Controllers::Add<Marker>(static_cast<Marker*>(nullptr));
+    EXPECT_TRUE(host.HasLog("add null controller"));
+    EXPECT_EQ(Controllers::Get<Marker>(), nullptr);
+}
+
+TEST_F(FrameworkStateTest, PoolMakesRecordsOnFirstReadAndKeepsRegistrations) {
+    auto made = Pool::Get<Record>();
+    made->value = 7;
+    EXPECT_EQ(Pool::Get<Record>(), made);
+
+    auto replacement = std::make_shared<Record>();
+    Pool::Set(replacement);
+    EXPECT_EQ(Pool::Get<Record>(), replacement);
+    Pool::Set(std::shared_ptr<Record>());
+    EXPECT_TRUE(host.HasLog("Cannot set null object to Pool"));
+    EXPECT_EQ(Pool::Get<Record>(), replacement);
+
+    // Factories make fresh values and register none.
+    EXPECT_NE(Pool::GetCreate<Other>(), Pool::GetCreate<Other>());
+    Pool::SetCreate<Other>([] { return std::make_shared<Other>(Other{"made"}); });
+    EXPECT_EQ(Pool::GetCreate<Other>()->text, "made");
+    EXPECT_EQ(Pool::Get<Other>()->text, "");
+
+    // A screen registers under its concrete class only.
+    auto& go = Engine::World::Get().CreateGameObject("S");
+    auto& win = go.AddComponent<WinScreen>();
+    Pool::Set(&typeid(win), static_cast<Screen*>(&win));
+    EXPECT_EQ(Pool::Get<WinScreen>().get(), &win);
+    EXPECT_EQ(Pool::Get<Screen>(), nullptr);
+    Pool::ClearAllSingle();
+    EXPECT_EQ(Pool::Get<WinScreen>(), nullptr);
+}
+
+TEST_F(FrameworkStateTest, CachedLookupsSearchOnceUntilCleared) {
+    auto& world = Engine::World::Get();
+    auto& root = world.CreateGameObject("Root");
+    auto& seeker = root.AddComponent<Seeker>();
+    auto& child = world.CreateGameObject("Child", &root);
+
+    // Nothing found is remembered as nothing, even after a Marker arrives.
+    EXPECT_FALSE(seeker.SingleGet<Marker>());
+    root.AddComponent<Marker>();
+    EXPECT_FALSE(seeker.SingleGet<Marker>());
+
+    child.SetActive(false);
+    auto& hidden = child.AddComponent<Screen>();
+    EXPECT_EQ(seeker.SingleGetChild<Screen>(true).Get(), &hidden);
+    EXPECT_EQ(seeker.SingleGetChild<Screen>(false).Get(), &hidden); // the first call's flag holds
+
+    EXPECT_FALSE(Seeker::SingleFind<WinScreen>());
+    auto& win = world.CreateGameObject("Win").AddComponent<WinScreen>();
+    EXPECT_FALSE(Seeker::SingleFind<WinScreen>());
+    seeker.SingleClear<WinScreen>();
+    EXPECT_EQ(Seeker::SingleFind<WinScreen>().Get(), &win);
+    // A cached component destroyed later reads null, never dangles.
+    world.DestroyImmediate(&win.gameObject());
+    EXPECT_EQ(Seeker::SingleFind<WinScreen>().Get(), nullptr);
+
+    int calls = 0;
+    auto make = [&] {
+        ++calls;
+        return Record{5};
+    };
+    auto a = seeker.SingleCreateIfNotExist<Record>(make, "");
+    auto b = seeker.SingleCreateIfNotExist<Record>(std::string_view{}, make);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(calls, 1);
+    EXPECT_THROW(
+        seeker.SingleCreateIfNotExist<Other>([] { return Other{}; }, BaseBehaviour::FullName<Record>()),
+        std::bad_cast);
+    seeker.SingleClear<Record>();
+    seeker.SingleCreateIfNotExist<Record>(make, "");
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(ComponentMapTest, RecyclesRecordsAndCachesIdsUntilAChange) {
+    ComponentMap<Record> map;
+    map.AddNew(7).value = 70;
+    map.AddNew(9);
+    auto ids = map.GetArrayObjID();
+    EXPECT_EQ(map.GetArrayObjID(), ids);
+    map.Remove(42); // absent: caches stay fresh
+    EXPECT_EQ(map.GetArrayObjID(), ids);
+
+    Record* old = &map.Get(7);
+    map.Remove(7);
+    EXPECT_NE(map.GetArrayObjID(), ids);
+    EXPECT_EQ(ids->size(), 2u); // an array read earlier is left as it was
+    Record& reused = map.AddNew(8);
+    EXPECT_EQ(&reused, old);
+    EXPECT_EQ(reused.value, 70);
+
+    EXPECT_THROW(map.AddNew(8), std::invalid_argument);
+    EXPECT_THROW(map.Get(7), std::out_of_range);
+    const std::vector<int>* list = &map.GetListObjID();
+    map.RemoveAll();
+    EXPECT_FALSE(map.IsContain(8));
+    EXPECT_EQ(&map.GetListObjID(), list);
+    EXPECT_TRUE(map.GetListObjID().empty());
+    EXPECT_EQ(map.GetPool().SpareCount(), 2u);
+}
+
+} // namespace
+
+#include "data/Game.h"
+#include "data/IDataExt.h"
+#include "data/PlayerSecret.h"
+
+namespace {
+
+TEST_F(FrameworkStateTest, RecordsReachTheSameSharedObjectsAsComponents) {
+    Tovik::PlayerSecret player;
+    auto game = std::make_shared<Tovik::Game>();
+    Pool::Set(game);
+    EXPECT_EQ(IDataExt::Game(player), game);
+    EXPECT_EQ(IDataExt::PlayerData(player), Pool::Get<Tovik::PlayerSecret>());
+    EXPECT_EQ(IDataExt::Config(*game), Pool::Get<GameConfig>());
+}
+
+} // namespace

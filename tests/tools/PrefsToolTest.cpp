@@ -1,0 +1,124 @@
+// tovik-prefs end to end, through the built binary.
+#include "common/TempDir.h"
+#include "data/SecurityLocalPrefs.h"
+#include "data/StringCipher.h"
+#include "engine/BuildSettings.h"
+#include "engine/PlayerPrefs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunTool(const std::vector<std::string>& args) {
+    const std::string tool = std::string(TOVIK_APPS_DIR) + "/tovik-prefs";
+    TestSupport::TempDir outputs;
+    const std::string outFile = (outputs / "out").string();
+    const std::string errFile = (outputs / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ToolRun run;
+    if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = TestSupport::ReadFile(outFile);
+    run.err = TestSupport::ReadFile(errFile);
+    return run;
+}
+
+class PrefsTool : public ::testing::Test {
+protected:
+    void TearDown() override { Engine::PlayerPrefs::Close(); }
+    ToolRun Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--data-dir", m_Dir.Path().string()});
+        return RunTool(args);
+    }
+    TestSupport::TempDir m_Dir;
+};
+
+} // namespace
+
+TEST_F(PrefsTool, SetGetListAndDeleteOnTheGamesOwnFile) {
+    EXPECT_EQ(Run({"set", "name", "a\tb"}).exitCode, 0);
+    EXPECT_EQ(Run({"set", "--int", "count", "-12"}).exitCode, 0);
+    EXPECT_EQ(Run({"set", "--float", "ratio", "0.25"}).exitCode, 0);
+    EXPECT_EQ(Run({"set", "--secure", "--int", "gold", "300"}).exitCode, 0);
+
+    EXPECT_EQ(Run({"get", "count"}).out, "-12\n");
+    EXPECT_EQ(Run({"get", "--secure", "gold"}).out, "300\n");
+    const std::string hashed = SecurityLocalPrefs::StoredKeyName("gold");
+    ToolRun list = Run({"list"});
+    EXPECT_EQ(list.exitCode, 0);
+    // Keys in byte order; the hashed name sorts first.
+    ASSERT_LT(hashed, "count");
+    EXPECT_EQ(list.out, hashed + "\tstring\t" + SecurityLocalPrefs::Encipher("300") +
+                            "\ncount\tint\t-12\nname\tstring\ta\\tb\nratio\tfloat\t0.25\n");
+
+    // The game's code reads what the tool wrote.
+    Engine::PlayerPrefs::Open(m_Dir / "settings.db");
+    EXPECT_EQ(Engine::PlayerPrefs::GetString("name"), "a\tb");
+    EXPECT_EQ(Engine::PlayerPrefs::GetFloat("ratio"), 0.25f);
+    EXPECT_EQ(SecurityLocalPrefs::GetInt("gold", 0), 300);
+    Engine::PlayerPrefs::Close();
+
+    EXPECT_EQ(Run({"delete", "--secure", "gold"}).exitCode, 0);
+    ToolRun missing = Run({"get", "--secure", "gold"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("nothing stored under gold"), std::string::npos);
+    EXPECT_EQ(Run({"delete", "gold"}).exitCode, 1);
+    EXPECT_EQ(Run({"get", "name"}).out, "a\tb\n");
+}
+
+TEST_F(PrefsTool, DeciphersTheSupportLogText) {
+    ToolRun ok = RunTool({"decipher", Tovik::StringCipher::EncryptMarked("{\"level\":4}")});
+    EXPECT_EQ(ok.exitCode, 0);
+    EXPECT_EQ(ok.out, "{\"level\":4}\n");
+    ToolRun bad = RunTool({"decipher", "2AAAA"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.out.empty());
+}
+
+TEST_F(PrefsTool, BadArgumentsPrintTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"get"},
+        {"get", "a", "b"},
+        {"set", "--int", "k", "12x"},
+        {"set", "--int", "--float", "k", "1"},
+        {"list", "--secure"},
+        {"get", "--verbose", "k"},
+        {"--data-dir"},
+        {"decipher"},
+    };
+    for (const auto& args : cases) {
+        ToolRun run = args.empty() || args[0] == "--data-dir" ? RunTool(args) : Run(args);
+        EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
+        EXPECT_NE(run.err.find("usage: tovik-prefs"), std::string::npos) << testing::PrintToString(args);
+    }
+    // Reading makes no settings file.
+    EXPECT_EQ(Run({"get", "k"}).exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "settings.db"));
+}
