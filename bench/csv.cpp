@@ -1,6 +1,7 @@
 // The linear CSV reader against the regex reader it must agree with, on the same generated sheet:
 // quoted cells with commas and line breaks, about 1 MB.
 #include "../tests/common/CsvRegexReader.h"
+#include "RatioReporter.h"
 #include "tools/GoogleSheetToCSV.h"
 
 #include <benchmark/benchmark.h>
@@ -71,4 +72,6 @@ BENCHMARK(BM_ParseCSVRegex)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+TOVIK_BENCH_MAIN_WITH_RATIOS([](const RatioReporter& r) {
+    r.PrintRatio("ParseCSV/Regex", "BM_ParseCSV", "BM_ParseCSVRegex");
+})

@@ -3,31 +3,20 @@
 # Runs BM_ParseCSV against BM_ParseCSVRegex, then times Python's csv module against `tovik-sheet rows`
 # on the same generated 50 MB sheet, and ends with the two time ratios (lower is faster).
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 [ $# -ge 1 ] || { echo "usage: bench/csv.sh BUILD_DIR [--benchmark_* flags]" >&2; exit 2; }
 BUILD=$1; shift
 cmake --build "$BUILD" --target tovik-sheet bench_csv >/dev/null
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-OUT="$WORK/bench.json"
-ARGS=()
-for a in "$@"; do
-    case "$a" in
-        --benchmark_out=*) OUT=${a#--benchmark_out=} ;;
-        --benchmark_out_format=*) ;;
-        *) ARGS+=("$a") ;;
-    esac
-done
-"$BUILD/bench/bench_csv" "--benchmark_out=$OUT" --benchmark_out_format=json "${ARGS[@]}"
+# The suite prints its own ratio line; it is held back here and repeated last.
+"$BUILD/bench/bench_csv" "$@" | tee "$WORK/bench.txt" | grep -v '^ParseCSV/Regex:'
+REGEX_RATIO=$(grep '^ParseCSV/Regex:' "$WORK/bench.txt" || true)
 
-python3 - "$OUT" "$BUILD/apps/tovik-sheet" "$WORK/sheet.csv" <<'PY'
-import json, random, subprocess, sys, time
+python3 - "$BUILD/apps/tovik-sheet" "$WORK/sheet.csv" "$REGEX_RATIO" <<'PY'
+import random, subprocess, sys, time
 
-bench_json, sheet_tool, sheet_path = sys.argv[1:4]
-times = {b["name"]: b["real_time"] for b in json.load(open(bench_json))["benchmarks"]
-         if b.get("run_type", "iteration") == "iteration"}
-regex_ratio = times["BM_ParseCSV"] / times["BM_ParseCSVRegex"]
+sheet_tool, sheet_path, regex_ratio_line = sys.argv[1:4]
 
 # The same shapes as the benchmark's sheet: quoted cells with commas, LF and CR LF breaks, doubled quotes.
 rng = random.Random(1234)
@@ -66,6 +55,7 @@ python_time = best_of(3, [sys.executable, "-c", python_reader, sheet_path])
 tool_time = best_of(3, [sheet_tool, "rows", sheet_path])
 print("python csv (50 MB): %.3f s" % python_time)
 print("tovik-sheet rows (50 MB): %.3f s" % tool_time)
-print("ParseCSV/Regex: %.4f" % regex_ratio)
+if regex_ratio_line:
+    print(regex_ratio_line)
 print("tovik-sheet/python-csv: %.3f" % (tool_time / python_time))
 PY
