@@ -1,4 +1,4 @@
-#include "util/LogHelper.h"
+#include "debug/LogHelper.h"
 
 #include "engine/Debug.h"
 
@@ -16,7 +16,9 @@ std::string FloatText(float v) {
 
 } // namespace
 
-void LogHelper::Log(Engine::Vector2 v, std::string_view label) { Log(v.x, v.y, label); }
+void LogHelper::Log(Engine::Vector2 v, std::string_view label) {
+    Log(v.x, v.y, label);
+}
 
 void LogHelper::Log(float x, float y, std::string_view label) {
     Engine::Debug::Log(label);
@@ -24,8 +26,12 @@ void LogHelper::Log(float x, float y, std::string_view label) {
     Engine::Debug::Log("y: " + FloatText(y));
 }
 
-std::string LogHelper::Log(Engine::Vector2 v) { return "(" + FloatText(v.x) + ", " + FloatText(v.y) + ")"; }
+std::string LogHelper::Log(Engine::Vector2 v) {
+    return "(" + FloatText(v.x) + ", " + FloatText(v.y) + ")";
+}
 
-std::string LogHelper::Log(Engine::Vector3 v) { return "(" + FloatText(v.x) + ", " + FloatText(v.y) + ", " + FloatText(v.z) + ")"; }
+std::string LogHelper::Log(Engine::Vector3 v) {
+    return "(" + FloatText(v.x) + ", " + FloatText(v.y) + ", " + FloatText(v.z) + ")";
+}
 
 } // namespace Tovik

@@ -1,0 +1,77 @@
+// The linear CSV reader against the regex reader it must agree with, on the same generated sheet:
+// quoted cells with commas and line breaks, about 1 MB.
+#include "../tests/common/CsvRegexReader.h"
+#include "RatioReporter.h"
+#include "tools/GoogleSheetToCSV.h"
+
+#include <benchmark/benchmark.h>
+#include <random>
+
+namespace {
+
+std::string MakeSheet(size_t bytes) {
+    std::mt19937 gen(1234);
+    std::uniform_int_distribution<int> word(3, 9), number(0, 99999), shape(0, 3);
+    auto text = [&](int words) {
+        std::string s;
+        for (int i = 0; i < words; ++i) {
+            if (i > 0) {
+                s += ' ';
+            }
+            for (int n = word(gen); n > 0; --n) {
+                s += static_cast<char>('a' + gen() % 26);
+            }
+        }
+        return s;
+    };
+    std::string sheet = "id,name,description,cost,kind,note\r\n";
+    for (int row = 0; sheet.size() < bytes; ++row) {
+        sheet += std::to_string(row) + "," + text(2) + ",";
+        switch (shape(gen)) {
+        case 0:
+            sheet += "\"" + text(3) + ", " + text(2) + "\n" + text(2) + "\"";
+            break;
+        case 1:
+            sheet += "\"" + text(2) + "\r\n" + text(3) + ", \"\"quoted\"\"\"";
+            break;
+        default:
+            sheet += text(4);
+            break;
+        }
+        sheet += "," + std::to_string(number(gen)) + "." + std::to_string(number(gen) % 100) + "," + text(1) +
+                 ",\"a, b, c\"\r\n";
+    }
+    return sheet;
+}
+
+const std::string& Sheet() {
+    static const std::string sheet = MakeSheet(1 << 20);
+    return sheet;
+}
+
+void BM_ParseCSV(benchmark::State& state) {
+    const std::string& sheet = Sheet();
+    for (auto _ : state) {
+        auto rows = _TovikModules::GoogleSheetToCSV::ParseCSV(sheet, false);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sheet.size()));
+}
+BENCHMARK(BM_ParseCSV)->Unit(benchmark::kMillisecond);
+
+void BM_ParseCSVRegex(benchmark::State& state) {
+    const std::string& sheet = Sheet();
+    TestSupport::CsvRegexReader reader;
+    for (auto _ : state) {
+        auto rows = reader.Parse(sheet, false);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sheet.size()));
+}
+BENCHMARK(BM_ParseCSVRegex)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+TOVIK_BENCH_MAIN_WITH_RATIOS([](const RatioReporter& r) {
+    r.PrintRatio("ParseCSV/Regex", "BM_ParseCSV", "BM_ParseCSVRegex");
+})

@@ -1,0 +1,41 @@
+#pragma once
+// Spreadsheet links taken apart, and CSV text read into rows of cells.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace _TovikModules {
+
+// Rows of cells; the first row is the header unless the reader was asked to skip it.
+using CsvRows = std::vector<std::vector<std::string>>;
+
+class GoogleSheetToCSV {
+public:
+    static constexpr std::string_view SPLIT_RE = R"(,(?=(?:[^"]*"[^"]*")*(?![^"]*")))";
+    static constexpr std::string_view LINE_SPLIT_RE = "\r\n|\n\r|\n|\r";
+    static constexpr std::string_view TRIM_CHARS = "\"";
+    static constexpr std::string_view StartDocIdSearch = "spreadsheets/d/";
+    static constexpr std::string_view EndDocIdSearch = "/";
+    static constexpr std::string_view SpreadSheetId = "gid";
+    // Name of the build setting holding the spreadsheet service's address (ends in a slash).
+    static constexpr std::string_view SERVICE_URL_SETTING = "sheet.service_url";
+
+    // The text between "spreadsheets/d/" and the link's last slash; empty when the link has no such part.
+    static std::string GetDocId(std::string_view url);
+    // The "gid" query parameter, read after every '#' has become '?'.
+    static std::optional<std::string> GetSheetId(std::string_view url);
+    // Query parameters of an address; values of a repeated name are joined with ','. No percent-decoding.
+    static std::map<std::string, std::string> DecodeQueryParameters(std::string_view uri);
+    static std::string ParseGoogleSheetUrl(std::string_view url);
+    static std::string ParseGoogleSheetUrl(std::string_view docId, std::string_view sheetId);
+
+    // Linear in the length of the text.
+    static CsvRows ParseCSV(std::string_view text, bool skipFirstLine);
+    // Quotes dropped; inside quotes a line break becomes "<br>" and a comma "<c>"; "" becomes an apostrophe.
+    static std::string CleanReturnInCsvTexts(std::string_view text);
+    static std::string DecodeSpecialCharsFromCSV(std::string_view value);
+};
+
+} // namespace _TovikModules

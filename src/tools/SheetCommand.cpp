@@ -1,0 +1,370 @@
+#include "tools/SheetCommand.h"
+
+#include "data/JsonDotNetModule.h"
+#include "engine/Debug.h"
+#include "services/notifications/NotificationData.h"
+#include "tools/AdjustAnalyticEventConfig.h"
+#include "tools/GoogleSheetToCSV.h"
+#include "tools/GoogleSheetUtility.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <unistd.h>
+
+namespace _TovikModules {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A bar on standard error, redrawn only when the shown percentage changes.
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& err, bool enabled) : m_Err(err), m_Enabled(enabled) {}
+    ~ProgressBar() { Finish(); }
+
+    void Show(std::string_view stage, size_t done, size_t total) {
+        if (!m_Enabled || total == 0) {
+            return;
+        }
+        int percent = static_cast<int>(done * 100 / total);
+        if (percent == m_Percent && stage == m_Stage) {
+            return;
+        }
+        m_Percent = percent;
+        m_Stage = stage;
+        constexpr int WIDTH = 30;
+        int filled = percent * WIDTH / 100;
+        m_Err << '\r' << stage << std::string(8 - std::min<size_t>(stage.size(), 7), ' ') << '['
+              << std::string(static_cast<size_t>(filled), '#')
+              << std::string(static_cast<size_t>(WIDTH - filled), '.') << "] " << percent << "%"
+              << std::flush;
+        m_Drawn = true;
+    }
+
+    void Finish() {
+        if (m_Drawn) {
+            m_Err << "\r\033[K" << std::flush;
+            m_Drawn = false;
+        }
+    }
+
+private:
+    std::ostream& m_Err;
+    bool m_Enabled;
+    bool m_Drawn = false;
+    int m_Percent = -1;
+    std::string m_Stage;
+};
+
+// Files this large get a progress bar on a terminal.
+constexpr uintmax_t PROGRESS_MIN_BYTES = 4 << 20;
+
+std::optional<std::string> ReadFile(const fs::path& path, std::ostream& err, ProgressBar& bar) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    uintmax_t size = fs::file_size(path, ec);
+    if (!in || ec || fs::is_directory(path)) {
+        err << "tovik-sheet: cannot read " << path.string() << (ec ? ": " + ec.message() : std::string())
+            << "\n";
+        return std::nullopt;
+    }
+    std::string text;
+    text.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    constexpr size_t CHUNK = 1 << 20;
+    while (done < text.size()) {
+        in.read(text.data() + done, static_cast<std::streamsize>(std::min(CHUNK, text.size() - done)));
+        if (in.gcount() <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(in.gcount());
+        bar.Show("reading", done, text.size());
+    }
+    if (done != text.size() || in.bad()) {
+        bar.Finish();
+        err << "tovik-sheet: cannot read " << path.string() << ": short read\n";
+        return std::nullopt;
+    }
+    // A file saved with a UTF-8 byte order mark would otherwise carry it into the first header cell.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.erase(0, 3);
+    }
+    return text;
+}
+
+void AppendJsonString(std::string& out, std::string_view s) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    out += '"';
+    size_t plain = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(s, plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    out.append(s, plain, std::string_view::npos);
+    out += '"';
+}
+
+void WriteRows(const CsvRows& rows, std::ostream& out) {
+    std::string buffer;
+    buffer.reserve(1 << 20);
+    buffer += '[';
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r > 0) {
+            buffer += ',';
+        }
+        buffer += '[';
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            if (c > 0) {
+                buffer += ',';
+            }
+            AppendJsonString(buffer, rows[r][c]);
+        }
+        buffer += ']';
+        if (buffer.size() > (1 << 20) - 4096) {
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
+    }
+    buffer += "]\n";
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    out.flush();
+}
+
+// Written beside the target, synced, then renamed over it: a crash leaves the old file or the new one.
+bool WriteAtomically(const fs::path& path, const std::string& text, std::ostream& err) {
+    fs::path temp = path;
+    temp += ".tmp-" + std::to_string(::getpid());
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size() &&
+              std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+    if (f != nullptr) {
+        ok = std::fclose(f) == 0 && ok;
+    }
+    std::error_code ec;
+    if (ok) {
+        fs::rename(temp, path, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        fs::remove(temp, ec);
+        err << "tovik-sheet: cannot write " << path.string() << "\n";
+    }
+    return ok;
+}
+
+struct ImportArgs {
+    fs::path csv;
+    fs::path asset;
+    std::string list;
+};
+
+template <class Asset>
+int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool terminal) {
+    ProgressBar bar(err, false);
+    std::optional<std::string> assetText = ReadFile(args.asset, err, bar);
+    if (!assetText) {
+        return SheetCommand::EXIT_FAILED;
+    }
+    Tovik::JsonDotNetModule json;
+    Asset asset{};
+    try {
+        Tovik::JsonConvert::ReadInto(json.Read(*assetText), asset);
+    } catch (const std::exception& e) {
+        err << "tovik-sheet: " << args.asset.string() << " is not a readable asset: " << e.what() << "\n";
+        return SheetCommand::EXIT_FAILED;
+    }
+    const void* list = nullptr;
+    if (!args.list.empty()) {
+        list = GoogleSheetUtility::FindListField(asset, args.list);
+        if (list == nullptr) {
+            err << "tovik-sheet: the asset has no list of records named \"" << args.list << "\"\n";
+            return SheetCommand::EXIT_FAILED;
+        }
+    }
+
+    std::error_code ec;
+    ProgressBar progress(err, terminal && fs::file_size(args.csv, ec) >= PROGRESS_MIN_BYTES);
+    std::optional<std::string> csvText = ReadFile(args.csv, err, progress);
+    if (!csvText) {
+        return SheetCommand::EXIT_FAILED;
+    }
+    progress.Show("parsing", 0, 1);
+    CsvRows rows = GoogleSheetToCSV::ParseCSV(*csvText, false);
+    csvText.reset();
+    const std::string assetName = args.asset.stem().string();
+    ImportOutcome outcome = GoogleSheetUtility::ParseCSVToConfigAsset(
+        rows, asset, assetName, {}, list,
+        [&](size_t done, size_t total) { progress.Show("mapping", done, total); });
+    progress.Finish();
+    switch (outcome.status) {
+    case ImportOutcome::Status::Imported:
+        break;
+    case ImportOutcome::Status::BadCell:
+        err << "tovik-sheet: import aborted at " << outcome.error << "; " << args.asset.string()
+            << " is unchanged\n";
+        return SheetCommand::EXIT_FAILED;
+    case ImportOutcome::Status::NoListField:
+        err << "tovik-sheet: the asset has no list of records to import into\n";
+        return SheetCommand::EXIT_FAILED;
+    case ImportOutcome::Status::NoRows:
+        err << "tovik-sheet: " << args.csv.string() << " has no rows\n";
+        return SheetCommand::EXIT_FAILED;
+    }
+    if (!WriteAtomically(args.asset, json.ToJson(asset) + "\n", err)) {
+        return SheetCommand::EXIT_FAILED;
+    }
+    out << assetName << " Change Count: " << outcome.changeCount << "\n";
+    return SheetCommand::EXIT_OK;
+}
+
+using Importer = int (*)(const ImportArgs&, std::ostream&, std::ostream&, bool);
+
+const std::map<std::string, Importer, std::less<>>& Importers() {
+    static const std::map<std::string, Importer, std::less<>> importers = {
+        {"AdjustAnalyticEventConfig", &Import<AdjustAnalyticEventConfig>},
+        {"NotificationData", &Import<NotificationData>},
+    };
+    return importers;
+}
+
+int UsageError(std::ostream& err, std::string_view why) {
+    err << "tovik-sheet: " << why << "\n" << SheetCommand::Usage();
+    return SheetCommand::EXIT_USAGE;
+}
+
+} // namespace
+
+const char* SheetCommand::Usage() {
+    return "usage: tovik-sheet rows FILE [--skip-first-line]\n"
+           "       tovik-sheet url LINK\n"
+           "       tovik-sheet import FILE --type TYPE --asset ASSET.json [--list FIELD]\n"
+           "types: AdjustAnalyticEventConfig, NotificationData\n";
+}
+
+int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                      bool terminal) {
+    if (args.empty()) {
+        return UsageError(err, "no command given");
+    }
+    const std::string& command = args[0];
+    if (command == "rows") {
+        std::optional<std::string> file;
+        bool skip = false;
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--skip-first-line") {
+                skip = true;
+            } else if (!file && !args[i].starts_with("--")) {
+                file = args[i];
+            } else {
+                return UsageError(err, "unexpected argument " + args[i]);
+            }
+        }
+        if (!file) {
+            return UsageError(err, "rows needs a FILE");
+        }
+        std::error_code ec;
+        ProgressBar bar(err, terminal && fs::file_size(*file, ec) >= PROGRESS_MIN_BYTES);
+        std::optional<std::string> text = ReadFile(*file, err, bar);
+        if (!text) {
+            return EXIT_FAILED;
+        }
+        bar.Finish();
+        WriteRows(GoogleSheetToCSV::ParseCSV(*text, skip), out);
+        return out ? EXIT_OK : EXIT_FAILED;
+    }
+    if (command == "url") {
+        if (args.size() != 2) {
+            return UsageError(err, "url needs exactly one LINK");
+        }
+        std::string address;
+        try {
+            address = GoogleSheetToCSV::ParseGoogleSheetUrl(args[1]);
+        } catch (const std::exception& e) {
+            err << "tovik-sheet: " << e.what() << "\n";
+            return EXIT_FAILED;
+        }
+        out << GoogleSheetToCSV::GetDocId(args[1]) << "\n"
+            << GoogleSheetToCSV::GetSheetId(args[1]).value_or("") << "\n"
+            << address << "\n";
+        return EXIT_OK;
+    }
+    if (command == "import") {
+        ImportArgs importArgs;
+        std::string type;
+        bool haveFile = false;
+        for (size_t i = 1; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            auto value = [&](std::string& into) {
+                if (i + 1 >= args.size() || !into.empty()) {
+                    return false;
+                }
+                into = args[++i];
+                return !into.empty();
+            };
+            std::string asset;
+            if (a == "--type") {
+                if (!value(type)) {
+                    return UsageError(err, "--type needs one TYPE");
+                }
+            } else if (a == "--asset") {
+                if (!importArgs.asset.empty() || !value(asset)) {
+                    return UsageError(err, "--asset needs one ASSET.json");
+                }
+                importArgs.asset = asset;
+            } else if (a == "--list") {
+                if (!value(importArgs.list)) {
+                    return UsageError(err, "--list needs one FIELD");
+                }
+            } else if (!haveFile && !a.starts_with("--")) {
+                importArgs.csv = a;
+                haveFile = true;
+            } else {
+                return UsageError(err, "unexpected argument " + a);
+            }
+        }
+        if (!haveFile || type.empty() || importArgs.asset.empty()) {
+            return UsageError(err, "import needs FILE, --type and --asset");
+        }
+        auto it = Importers().find(type);
+        if (it == Importers().end()) {
+            return UsageError(err, "unknown type " + type);
+        }
+        // The import's own log lines would repeat what the tool prints.
+        Engine::Debug::SetConsoleOutput(false);
+        int code = it->second(importArgs, out, err, terminal);
+        Engine::Debug::SetConsoleOutput(true);
+        return code;
+    }
+    return UsageError(err, "unknown command " + command);
+}
+
+} // namespace _TovikModules
