@@ -44,15 +44,18 @@ double WidenFloat(float value) {
     return wide;
 }
 
-} // namespace JsonDetail
-
-namespace {
-
-void WriteString(std::string_view text, std::string& out) {
+void AppendJsonString(std::string& out, std::string_view s) {
     static constexpr char HEX[] = "0123456789abcdef";
     out += '"';
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
+    // Runs of plain characters are copied whole; only the few that need it are escaped.
+    size_t plain = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(s, plain, i - plain);
+        plain = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -76,16 +79,21 @@ void WriteString(std::string_view text, std::string& out) {
             out += "\\t";
             break;
         default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += HEX[u >> 4];
-                out += HEX[u & 15];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
         }
     }
+    out.append(s, plain, std::string_view::npos);
     out += '"';
+}
+
+} // namespace JsonDetail
+
+namespace {
+
+void WriteString(std::string_view text, std::string& out) {
+    JsonDetail::AppendJsonString(out, text);
 }
 
 void WriteDouble(double value, std::string& out) {

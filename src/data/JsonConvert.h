@@ -58,6 +58,9 @@ std::string_view KindName(const boost::json::value& value);
 // Floats travel as the double nearest to their shortest decimal text, so 0.1f is written 0.1.
 double WidenFloat(float value);
 
+// Appends `s` as a quoted, escaped JSON string.
+void AppendJsonString(std::string& out, std::string_view s);
+
 } // namespace JsonDetail
 
 class JsonConvert {

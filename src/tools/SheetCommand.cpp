@@ -1,5 +1,7 @@
 #include "tools/SheetCommand.h"
 
+#include "data/JsonConvert.h"
+
 #include "data/JsonDotNetModule.h"
 #include "engine/Debug.h"
 #include "services/notifications/NotificationData.h"
@@ -96,43 +98,6 @@ std::optional<std::string> ReadFile(const fs::path& path, std::ostream& err, Pro
     return text;
 }
 
-void AppendJsonString(std::string& out, std::string_view s) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    out += '"';
-    size_t plain = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            continue;
-        }
-        out.append(s, plain, i - plain);
-        plain = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out += HEX[c >> 4];
-            out += HEX[c & 15];
-        }
-    }
-    out.append(s, plain, std::string_view::npos);
-    out += '"';
-}
-
 void WriteRows(const CsvRows& rows, std::ostream& out) {
     std::string buffer;
     buffer.reserve(1 << 20);
@@ -146,7 +111,7 @@ void WriteRows(const CsvRows& rows, std::ostream& out) {
             if (c > 0) {
                 buffer += ',';
             }
-            AppendJsonString(buffer, rows[r][c]);
+            Tovik::JsonDetail::AppendJsonString(buffer, rows[r][c]);
         }
         buffer += ']';
         if (buffer.size() > (1 << 20) - 4096) {
