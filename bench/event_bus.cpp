@@ -19,6 +19,11 @@ namespace {
 std::atomic<long> g_Allocations{0};
 }
 
+// The counting allocator pairs malloc with free itself; GCC cannot see that through the
+// replaced operators and warns about a mismatch that is not there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     ++g_Allocations;
     if (void* p = std::malloc(size ? size : 1)) {
@@ -32,6 +37,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
