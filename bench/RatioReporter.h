@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <unistd.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -66,34 +66,28 @@ inline std::vector<char*> WithSteadyDefaults(int argc, char** argv) {
     return args;
 }
 
-// Runs the registered benchmarks with the ratio reporter, then calls `ratios(reporter)`.
+// Runs the registered benchmarks with the ratio reporter, then prints the suite's ratios.
+inline int RunWithRatios(int argc, char** argv, void (*ratios)(const RatioReporter&)) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fflush(stdout);
+    ratios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 #define TOVIK_BENCH_MAIN_WITH_RATIOS(ratios)                                                                 \
     int main(int argc, char** argv) {                                                                        \
-        benchmark::Initialize(&argc, argv);                                                                  \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) {                                            \
-            return 1;                                                                                        \
-        }                                                                                                    \
-        RatioReporter reporter;                                                                              \
-        benchmark::RunSpecifiedBenchmarks(&reporter);                                                        \
-        std::fflush(stdout);                                                                                 \
-        ratios(reporter);                                                                                    \
-        benchmark::Shutdown();                                                                               \
-        return 0;                                                                                            \
+        return RunWithRatios(argc, argv, ratios);                                                            \
     }
 
 // The same, repeated and interleaved by default (for suites of short, noise-prone runs).
 #define TOVIK_BENCH_MAIN_WITH_RATIOS_STEADY(ratios)                                                          \
     int main(int argc, char** argv) {                                                                        \
         std::vector<char*> args = WithSteadyDefaults(argc, argv);                                            \
-        int count = static_cast<int>(args.size()) - 1;                                                       \
-        benchmark::Initialize(&count, args.data());                                                          \
-        if (benchmark::ReportUnrecognizedArguments(count, args.data())) {                                    \
-            return 1;                                                                                        \
-        }                                                                                                    \
-        RatioReporter reporter;                                                                              \
-        benchmark::RunSpecifiedBenchmarks(&reporter);                                                        \
-        std::fflush(stdout);                                                                                 \
-        ratios(reporter);                                                                                    \
-        benchmark::Shutdown();                                                                               \
-        return 0;                                                                                            \
+        return RunWithRatios(static_cast<int>(args.size()) - 1, args.data(), ratios);                        \
     }

@@ -5,7 +5,9 @@
 #include "tools/GoogleSheetToCSV.h"
 
 #include <benchmark/benchmark.h>
+#include <initializer_list>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -26,20 +28,25 @@ std::string MakeSheet(size_t bytes) {
     };
     std::string sheet = "id,name,description,cost,kind,note\r\n";
     for (int row = 0; sheet.size() < bytes; ++row) {
-        sheet += std::to_string(row) + "," + text(2) + ",";
+        // Appended piece by piece: it is faster, and GCC 12 warns falsely on chains of `+`.
+        auto add = [&sheet](std::initializer_list<std::string_view> parts) {
+            for (std::string_view part : parts) {
+                sheet.append(part);
+            }
+        };
+        add({std::to_string(row), ",", text(2), ","});
         switch (shape(gen)) {
         case 0:
-            sheet += "\"" + text(3) + ", " + text(2) + "\n" + text(2) + "\"";
+            add({"\"", text(3), ", ", text(2), "\n", text(2), "\""});
             break;
         case 1:
-            sheet += "\"" + text(2) + "\r\n" + text(3) + ", \"\"quoted\"\"\"";
+            add({"\"", text(2), "\r\n", text(3), ", \"\"quoted\"\"\""});
             break;
         default:
-            sheet += text(4);
+            add({text(4)});
             break;
         }
-        sheet += "," + std::to_string(number(gen)) + "." + std::to_string(number(gen) % 100) + "," + text(1) +
-                 ",\"a, b, c\"\r\n";
+        add({",", std::to_string(number(gen)), ".", std::to_string(number(gen) % 100), ",", text(1), ",\"a, b, c\"\r\n"});
     }
     return sheet;
 }
