@@ -10,7 +10,16 @@ GameObject::GameObject(std::string name) {
     SetName(std::move(name));
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // A component kept alive past its object (a shared pointer held somewhere) must not reach
+    // the freed object through its back pointer.
+    for (auto& component : m_Components) {
+        component->m_GameObject = nullptr;
+    }
+    for (auto& child : m_Children) {
+        child->m_Parent = nullptr;
+    }
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* go = this; go; go = go->m_Parent) {

@@ -1,5 +1,6 @@
 #include "EngineProbe.h"
 
+#include "engine/Camera.h"
 #include "engine/HeadlessHost.h"
 #include "engine/World.h"
 
@@ -118,3 +119,14 @@ TEST(Handles, AHookMayDestroyOrSwitchOffOthersWhileAPassWalksThem) {
 }
 
 } // namespace
+
+TEST(Handles, AComponentKeptAlivePastItsObjectLosesItsBackPointer) {
+    Engine::HeadlessHost host;
+    auto& go = Engine::World::Get().CreateGameObject("Doomed");
+    auto kept = go.AddComponent<Engine::Camera>().SharedSelf();
+    Engine::World::Get().Destroy(&go);
+    host.Step(); // destroyed at the frame's end, its memory released with it
+    ASSERT_TRUE(kept->IsDestroyed());
+    EXPECT_EQ(kept->GetGameObject(), nullptr);
+    EXPECT_FALSE(kept->IsActiveAndEnabled());
+}
