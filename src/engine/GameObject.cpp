@@ -108,7 +108,14 @@ void GameObject::SetParent(GameObject* parent) {
     siblings.erase(it);
     m_Parent = parent;
     if (parent) {
-        m_Scene = parent->m_Scene;
+        // The whole subtree moves to the parent's scene, or its scene pointers outlive an unload.
+        std::function<void(GameObject&)> move = [&](GameObject& go) {
+            go.m_Scene = parent->m_Scene;
+            for (auto& child : go.m_Children) {
+                move(*child);
+            }
+        };
+        move(*this);
         parent->m_Children.push_back(self);
     } else {
         m_Scene->m_Roots.push_back(self);

@@ -1,5 +1,7 @@
 #include "engine/MainThreadDispatcher.h"
 
+#include "engine/Debug.h"
+
 #include <mutex>
 #include <vector>
 
@@ -40,7 +42,14 @@ int MainThreadDispatcher::ExecutePending() {
     std::vector<std::function<void()>> batch = std::move(q.running);
     q.running.clear();
     for (auto& action : batch) {
-        action();
+        // A failing action ends only itself: the ones queued after it still run, and the frame goes on.
+        try {
+            action();
+        } catch (const std::exception& e) {
+            Debug::LogException(e.what());
+        } catch (...) {
+            Debug::LogException("unknown exception in a queued main-thread action");
+        }
     }
     return static_cast<int>(batch.size());
 }

@@ -82,6 +82,9 @@ struct NextFrame {
 struct EndOfFrame {
     detail::WaitAwaiter operator co_await() const;
 };
+// GCC 12 destroys the temporaries of a co_await expression twice when the routine is stopped
+// while it waits: capture only pointers or references in a temporary condition, or name the
+// WaitUntil before awaiting it when the condition owns memory.
 struct WaitUntil {
     std::function<bool()> predicate;
     detail::WaitAwaiter operator co_await() const;

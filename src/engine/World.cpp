@@ -574,7 +574,14 @@ void World::ResumeRoutines(bool endOfFrame) {
                 ready = true;
                 break;
             case WaitKind::Until:
-                ready = !wait.predicate || wait.predicate();
+                if (wait.predicate) {
+                    // The condition may stop this very routine; its frame must outlive the call.
+                    m_RunningStack.push_back(m_Routines[i].id);
+                    ready = wait.predicate();
+                    m_RunningStack.pop_back();
+                } else {
+                    ready = true;
+                }
                 break;
             case WaitKind::None:
                 ready = true;
@@ -582,6 +589,14 @@ void World::ResumeRoutines(bool endOfFrame) {
             case WaitKind::EndOfFrame:
                 break;
             }
+        }
+        if (m_Routines[i].stopped) {
+            // Stopped by its own wait condition: destroyed now that nothing runs it.
+            if (m_Routines[i].handle) {
+                m_Routines[i].handle.destroy();
+                m_Routines[i].handle = {};
+            }
+            continue;
         }
         if (!ready) {
             continue;

@@ -167,7 +167,7 @@ void EventController::Start() {
 }
 
 void EventController::Update() {
-    if (!m_IsCollected) {
+    if (!IsForwarding()) {
         return;
     }
     const float delta = Engine::Time::DeltaTime();
@@ -175,7 +175,7 @@ void EventController::Update() {
 }
 
 void EventController::FixedUpdate() {
-    if (!m_IsCollected) {
+    if (!IsForwarding()) {
         return;
     }
     const float step = Engine::Time::FixedDeltaTime();
@@ -183,7 +183,7 @@ void EventController::FixedUpdate() {
 }
 
 void EventController::LateUpdate() {
-    if (!m_IsCollected) {
+    if (!IsForwarding()) {
         return;
     }
     const float delta = Engine::Time::DeltaTime();
@@ -191,14 +191,14 @@ void EventController::LateUpdate() {
 }
 
 void EventController::OnApplicationPause(bool pause) {
-    if (!m_IsCollected) {
+    if (!IsForwarding()) {
         return;
     }
     m_PauseAppEvents.ForEachActive([&](IEventPauseApp* r) { r->BehaviourPauseApp(pause); });
 }
 
 void EventController::OnApplicationQuit() {
-    if (!m_IsCollected) {
+    if (!IsForwarding()) {
         return;
     }
     m_QuitAppEvents.ForEachActive([&](IEventQuitApp* r) { r->BehaviourQuitApp(); });

@@ -41,6 +41,8 @@ public:
     void OnApplicationQuit() override;
 
 private:
+    // A replaced instance lives until the end of the frame but forwards nothing meanwhile.
+    bool IsForwarding() const { return m_IsCollected && s_Instance.Get() == this; }
     void RaiseEventLocal(std::string_view gameEvent, const EventParam& param);
     static Engine::Routine DelayRoutine(float timeDelay, std::string gameEvent, EventParam param);
     void LocateControllers();

@@ -27,7 +27,9 @@ public:
         SharedEntry e;
         e.m_Type = &type;
         if (component) {
-            e.m_Ptr = component;
+            // Under its run-time type the entry points at the whole object, not at the T inside it.
+            e.m_Ptr =
+                type == typeid(*component) ? dynamic_cast<void*>(component) : static_cast<void*>(component);
             e.m_Component = component->SharedSelf();
             e.m_Life = component->LifeToken();
             e.m_IsComponent = true;

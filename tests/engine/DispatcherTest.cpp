@@ -1,5 +1,8 @@
 #include "engine/MainThreadDispatcher.h"
 
+#include "engine/HeadlessHost.h"
+#include "engine/World.h"
+
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -20,4 +23,15 @@ TEST(MainThreadDispatcher, RunsWorkFromOtherThreadsInOrderOnTheCallingThread) {
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(Engine::MainThreadDispatcher::ExecutePending(), 1);
     EXPECT_EQ(seen.back(), 99);
+}
+
+TEST(MainThreadDispatcher, AThrowingActionEndsOnlyItselfAndTheFrameGoesOn) {
+    Engine::HeadlessHost host;
+    std::vector<int> seen;
+    Engine::MainThreadDispatcher::Enqueue([] { throw std::runtime_error("bad reply"); });
+    Engine::MainThreadDispatcher::Enqueue([&] { seen.push_back(1); });
+    EXPECT_NO_THROW(host.Step());
+    EXPECT_EQ(seen, (std::vector<int>{1}));
+    EXPECT_FALSE(Engine::World::Get().InFrame());
+    EXPECT_TRUE(host.HasLog("bad reply"));
 }

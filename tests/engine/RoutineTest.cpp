@@ -155,6 +155,45 @@ TEST(Routines, StopForGoodWhenStoppedSwitchedOffOrDestroyed) {
     }
 }
 
+Engine::Routine WaitsOn(std::function<bool()> predicate, bool* resumed) {
+    Engine::WaitUntil until{std::move(predicate)};
+    co_await until;
+    *resumed = true;
+}
+
+TEST(Routines, AWaitConditionThatStopsItsOwnRoutineEndsIt) {
+    const std::pair<const char*, std::function<void(Probe&)>> cases[] = {
+        {"StopAllCoroutines",
+         [](Probe& p) {
+             p.StopAllCoroutines();
+         }},
+        {"its object switched off",
+         [](Probe& p) {
+             p.gameObject().SetActive(false);
+         }},
+        {"its component destroyed at once",
+         [](Probe& p) {
+             Engine::DestroyImmediate(&p);
+         }},
+    };
+    for (const auto& [what, stop] : cases) {
+        SCOPED_TRACE(what);
+        Engine::HeadlessHost host;
+        EngineTest::ResetProbes();
+        host.LoadSceneString(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+        Probe& probe = *host.Find("P")->GetComponent<Probe>();
+        bool resumed = false;
+        auto predicate = [&probe, stop = stop] {
+            stop(probe);
+            return true;
+        };
+        ASSERT_TRUE(probe.StartCoroutine(WaitsOn(predicate, &resumed)));
+        host.Step(2);
+        EXPECT_FALSE(resumed);
+        EXPECT_EQ(Engine::World::Get().RoutineCount(), 0u);
+    }
+}
+
 TEST(Routines, CannotStartOnAnInactiveObject) {
     Engine::HeadlessHost host;
     EngineTest::ResetProbes();

@@ -174,3 +174,22 @@ TEST(SceneManager, KeepsPersistentObjectsAcrossALoadAndWakesTheNewScene) {
 }
 
 } // namespace
+
+TEST(SceneManager, AnObjectMovedUnderAPersistentParentKeepsItsChildrenAcrossALoad) {
+    Engine::HeadlessHost host;
+    host.LoadSceneString(R"({"objects": [{"name": "Keeper"},
+        {"name": "Mover", "children": [{"name": "Kid"}]}]})");
+    Engine::GameObject& keeper = *host.Find("Keeper");
+    Engine::DontDestroyOnLoad(keeper);
+    host.Find("Mover")->SetParent(&keeper);
+    Engine::GameObject* kid = host.Find("Keeper/Mover/Kid");
+    ASSERT_NE(kid, nullptr);
+    EXPECT_TRUE(kid->IsPersistent());
+
+    Engine::World::Get().UnloadScenes();
+    host.Step();
+    ASSERT_EQ(host.Find("Keeper/Mover/Kid"), kid);
+    kid->SetParent(nullptr); // becomes a root of the scene its parent lives in
+    EXPECT_EQ(host.Find("Kid"), kid);
+    EXPECT_TRUE(kid->IsPersistent());
+}

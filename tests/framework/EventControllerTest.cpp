@@ -222,6 +222,9 @@ TEST_F(EventControllerTest, ANewSceneControllerReplacesThePersistentOneAndStarts
     for (const char* expected : {"awake:Shared", "awake:Own", "start:Shared", "start:Own"}) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected;
     }
+    // The replaced controller forwards nothing while it waits for its destruction.
+    // One frame before the load and one after it: the replaced controller adds none.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "update:Shared"), 2);
 }
 
 TEST_F(EventControllerTest, TwoControllersInTheFirstSceneFailAndForwardNothing) {

@@ -23,6 +23,12 @@ struct Other {
 class Marker : public Engine::Component {};
 class Screen : public Engine::Component {};
 class WinScreen : public Screen {};
+struct Shown {
+    virtual ~Shown() = default;
+    int shown = 0;
+};
+// The screen base is not the first base here, so its address differs from the object's.
+class LoseScreen : public Shown, public Screen {};
 
 // Exposes the protected cached lookups.
 class Seeker : public _BaseBehaviour {
@@ -80,6 +86,9 @@ TEST_F(FrameworkStateTest, PoolMakesRecordsOnFirstReadAndKeepsRegistrations) {
     Pool::Set(&typeid(win), static_cast<Screen*>(&win));
     EXPECT_EQ(Pool::Get<WinScreen>().get(), &win);
     EXPECT_EQ(Pool::Get<Screen>(), nullptr);
+    auto& lose = go.AddComponent<LoseScreen>();
+    Pool::Set(&typeid(lose), static_cast<Screen*>(&lose));
+    EXPECT_EQ(Pool::Get<LoseScreen>().get(), &lose);
     Pool::ClearAllSingle();
     EXPECT_EQ(Pool::Get<WinScreen>(), nullptr);
 }
