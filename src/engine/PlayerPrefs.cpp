@@ -374,11 +374,20 @@ bool PlayerPrefs::Save() {
     if (!s.db) {
         std::string error;
         s.db = OpenDb(s.path, error);
-        std::map<std::string, Value, std::less<>> ignored;
-        if (!s.db || Load(s.db.get(), ignored)) {
+        std::map<std::string, Value, std::less<>> stored;
+        if (!s.db || Load(s.db.get(), stored)) {
             s.db.reset();
             Debug::LogError("PlayerPrefs: cannot save to " + s.path.string() + ": the file cannot be opened");
             return false;
+        }
+        // The file could not be read at open: what it holds and this run has not changed comes
+        // back into memory, so reads after this save see the stored values, not defaults.
+        if (!s.clearAll) {
+            for (auto& [key, value] : stored) {
+                if (!s.dirty.contains(key)) {
+                    s.values.insert_or_assign(key, std::move(value));
+                }
+            }
         }
     }
     sqlite3* db = s.db.get();

@@ -233,3 +233,35 @@ TEST_F(PlayerPrefsFile, UnreadableFileIsMovedAsideAndSettingsStartEmpty) {
     PlayerPrefs::SetInt("x", 2);
     EXPECT_TRUE(PlayerPrefs::Save());
 }
+
+namespace {
+
+// A file locked by another writer at open reads as empty for now; once a save reaches it, what
+// it holds and the run did not change reads back instead of defaults.
+TEST_F(PlayerPrefsFile, AFileLockedAtOpenComesBackIntoMemoryOnTheNextSave) {
+    PlayerPrefs::SetInt("kept", 7);
+    PlayerPrefs::SetInt("changed", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        TestSupport::LogCapture log;
+        PlayerPrefs::Open(File());
+        EXPECT_FALSE(PlayerPrefs::HasKey("kept"));
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    PlayerPrefs::SetInt("changed", 2);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt("changed"), 2);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt("changed"), 2);
+}
+
+} // namespace
