@@ -1,5 +1,7 @@
 #include "engine/MainThreadDispatcher.h"
 
+#include "engine/Guarded.h"
+
 #include "engine/Debug.h"
 
 #include <mutex>
@@ -43,13 +45,7 @@ int MainThreadDispatcher::ExecutePending() {
     q.running.clear();
     for (auto& action : batch) {
         // A failing action ends only itself: the ones queued after it still run, and the frame goes on.
-        try {
-            action();
-        } catch (const std::exception& e) {
-            Debug::LogException(e.what());
-        } catch (...) {
-            Debug::LogException("unknown exception in a queued main-thread action");
-        }
+        Guarded(action, "unknown exception in a queued main-thread action");
     }
     return static_cast<int>(batch.size());
 }

@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include "engine/Debug.h"
+#include "engine/Guarded.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/Time.h"
 
@@ -8,21 +9,6 @@
 #include <cassert>
 
 namespace Engine {
-
-namespace {
-
-// A throwing callback ends that callback only, as the platform would; the frame goes on.
-template <typename F> void Guarded(F&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        Debug::LogException(e.what());
-    } catch (...) {
-        Debug::LogException("unknown exception in a component callback");
-    }
-}
-
-} // namespace
 
 World& World::Get() {
     static World world;

@@ -1,5 +1,7 @@
 #include "services/abtest/AnalyticABTestModule.h"
 
+#include "util/MathHelper.h"
+
 #include "data/IDataService.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -126,26 +128,7 @@ const ABTestConfig* AnalyticABTestModule::GetConfig(const std::string& keyNameAB
 }
 
 int AnalyticABTestModule::GetRandomIndexByRatioList(const std::vector<int32_t>& ratio, int itemLength) {
-    if (ratio.empty()) {
-        return Engine::Random::Range(0, itemLength);
-    }
-    // Sum and running total in the same float arithmetic, so a draw of exactly the sum is the last weight.
-    float sum = 0;
-    for (int32_t weight : ratio) {
-        sum += static_cast<float>(weight);
-    }
-    float r = Engine::Random::Range(0.0f, sum);
-    float total = 0;
-    for (size_t i = 0; i < ratio.size(); ++i) {
-        if (ratio[i] <= 0) {
-            continue;
-        }
-        total += static_cast<float>(ratio[i]);
-        if (r <= total) {
-            return static_cast<int>(i);
-        }
-    }
-    return Engine::Random::Range(0, itemLength);
+    return MathHelper::GetRandomIndexByRatioList(std::span<const int>(ratio), itemLength);
 }
 
 } // namespace Tovik
