@@ -4,6 +4,7 @@
 #include "engine/Guarded.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/Time.h"
+#include "engine/TweenManager.h"
 
 #include <algorithm>
 #include <cassert>
@@ -425,6 +426,7 @@ void World::Frame() {
         }
     });
     ResumeRoutines(false);
+    TweenManager::Current().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     RunHooks(FramePhase::AfterRoutines);
     ForEachLive([](Component& c) {
         if (c.m_StartCalled) {
@@ -605,6 +607,7 @@ void World::ResumeRoutines(bool endOfFrame) {
 // ---- teardown --------------------------------------------------------------------------------
 
 void World::Shutdown() {
+    TweenManager::Current().Clear();
     UnloadScenes();
     if (m_PersistentScene) {
         for (auto& root : std::vector<std::shared_ptr<GameObject>>(m_PersistentScene->m_Roots)) {
