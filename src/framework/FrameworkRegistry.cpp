@@ -1,7 +1,7 @@
 #include "framework/FrameworkRegistry.h"
 
-#include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/EngineComponents.h"
 #include "framework/BaseBehaviour.h"
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
@@ -15,7 +15,7 @@ namespace Tovik {
 
 void RegisterFrameworkComponents() {
     using Engine::ComponentRegistry;
-    ComponentRegistry::Register<Engine::Camera>("Camera");
+    Engine::RegisterEngineComponents();
     ComponentRegistry::Register<EventController>("EventController");
     ComponentRegistry::Register<StaticObjectsContainer>("StaticObjectsContainer");
     ComponentRegistry::Register<ModuleController>("ModuleController");
