@@ -2,6 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Context.h"
 #include "framework/BaseBehaviour.h"
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
@@ -14,6 +15,9 @@
 namespace Tovik {
 
 void RegisterFrameworkComponents() {
+    // Every new engine context (a test host, the game's run) starts with cleared framework statics.
+    static const int s_ResetHook = Engine::Context::AddResetHook(&ResetFrameworkStatics);
+    (void)s_ResetHook;
     using Engine::ComponentRegistry;
     ComponentRegistry::Register<Engine::Camera>("Camera");
     ComponentRegistry::Register<EventController>("EventController");
