@@ -37,7 +37,8 @@ void CheatCode::AddCheatCodeButtonWithInput(std::string buttonText, Action onCli
 }
 
 void CheatCode::AddCheatCodeButtonWithDropdown(std::string buttonText, Action onClick,
-                                               std::shared_ptr<std::vector<std::string>> options, int defaultValue) {
+                                               std::shared_ptr<std::vector<std::string>> options,
+                                               int defaultValue) {
     auto entry = AddCheatCode(CheatCodeType::ButtonWithDropdown, std::move(buttonText));
     entry->action = std::move(onClick);
     entry->dropdownParam.options = std::move(options);
@@ -54,7 +55,8 @@ CheatCodeParamPtr CheatCode::GetCheatCodeParam(std::string_view buttonText) cons
 }
 
 void CheatCode::RemoveCheatCodeButtonByName(std::string_view buttonText) {
-    std::erase_if(m_CheatCodeParamList, [&](const CheatCodeParamPtr& e) { return e->buttonText == buttonText; });
+    std::erase_if(m_CheatCodeParamList,
+                  [&](const CheatCodeParamPtr& e) { return e->buttonText == buttonText; });
 }
 
 bool CheatCode::ToggleClassParam(const std::string& className) {

@@ -56,8 +56,9 @@ public:
     // A show/hide switch and one entry per public bool, int32, int64, float or double field of
     // a described record. The record must outlive the entries (the menu lives for the run, and
     // so do the records registered with it).
-    template <typename T> void AddCheatCodeFromObject(const std::string& className, T& classObj,
-                                                      std::function<void()> onChange = {});
+    template <typename T>
+    void AddCheatCodeFromObject(const std::string& className, T& classObj,
+                                std::function<void()> onChange = {});
     // Hides the field entries of className, or shows them again at the end of the list.
     // True when they were shown by this call.
     bool ToggleClassParam(const std::string& className);
@@ -67,7 +68,9 @@ public:
     // Switches the UI input dispatcher so the game's buttons ignore touches under the menu.
     void ToggleEventSystem(bool enabled);
     // How the UI toolkit's input dispatcher is switched; unset means the scene has none.
-    static void SetEventSystemSwitch(std::function<void(bool)> toggle) { s_EventSystemSwitch = std::move(toggle); }
+    static void SetEventSystemSwitch(std::function<void(bool)> toggle) {
+        s_EventSystemSwitch = std::move(toggle);
+    }
 
     const std::vector<CheatCodeParamPtr>& Entries() const { return m_CheatCodeParamList; }
     const std::map<std::string, std::vector<CheatCodeParamPtr>, std::less<>>& HiddenEntries() const {
@@ -84,8 +87,9 @@ protected:
 private:
     static inline std::function<void(bool)> s_EventSystemSwitch;
 
-    template <typename F> void AddFieldEntry(const std::string& className, std::string_view name, F& field,
-                                             const std::function<void()>& onChange);
+    template <typename F>
+    void AddFieldEntry(const std::string& className, std::string_view name, F& field,
+                       const std::function<void()>& onChange);
     static std::string BoolText(bool v) { return v ? "True" : "False"; }
     static std::string BoolLabel(const std::string& className, std::string_view field, bool v) {
         return className + "/" + std::string(field) + ": " + BoolText(v);
@@ -119,8 +123,8 @@ void CheatCode::AddFieldEntry(const std::string& className, std::string_view nam
                 onChange();
             }
         };
-    } else if constexpr (std::is_same_v<F, int32_t> || std::is_same_v<F, int64_t> || std::is_same_v<F, float> ||
-                         std::is_same_v<F, double>) {
+    } else if constexpr (std::is_same_v<F, int32_t> || std::is_same_v<F, int64_t> ||
+                         std::is_same_v<F, float> || std::is_same_v<F, double>) {
         auto entry = AddCheatCode(CheatCodeType::ButtonWithInputText, className + "/" + std::string(name));
         entry->inputParams.push_back(std::make_shared<InputParam>(std::string(), field));
         entry->action = [&field, onChange](CheatCodeParam& self) {
@@ -135,7 +139,8 @@ void CheatCode::AddFieldEntry(const std::string& className, std::string_view nam
 }
 
 template <typename T>
-void CheatCode::AddCheatCodeFromObject(const std::string& className, T& classObj, std::function<void()> onChange) {
+void CheatCode::AddCheatCodeFromObject(const std::string& className, T& classObj,
+                                       std::function<void()> onChange) {
     auto toggle = AddCheatCode(CheatCodeType::Button, "Toggle " + className + " Params");
     toggle->action = [this, className](CheatCodeParam& self) {
         const bool shown = ToggleClassParam(className);

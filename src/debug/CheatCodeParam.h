@@ -27,7 +27,9 @@ constexpr bool HasCorner(PositionActivate set, PositionActivate corner) {
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
-    bool Contains(Engine::Vector2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    bool Contains(Engine::Vector2 p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
 };
 
 // One labelled text input. The starting value may be of any printable type; the menu keeps
@@ -38,7 +40,9 @@ public:
     std::string value;
 
     InputParam() = default;
-    template <typename T> InputParam(std::string label_, const T& start) : label(std::move(label_)) { SetValue(start); }
+    template <typename T> InputParam(std::string label_, const T& start) : label(std::move(label_)) {
+        SetValue(start);
+    }
 
     template <typename T> void SetValue(const T& v) {
         if constexpr (std::is_same_v<T, bool>) {

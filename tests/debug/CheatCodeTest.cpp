@@ -77,8 +77,9 @@ TEST_F(CheatCodeTest, FieldEntriesEditTheRecordAndToggleAsAGroup) {
     int changes = 0;
     menu.AddCheatCodeButton("Before", {});
     menu.AddCheatCodeFromObject("Tuning", tuning, [&] { ++changes; });
-    EXPECT_EQ(Labels(), (std::vector<std::string>{"Before", "Toggle Tuning Params", "Tuning/godMode: False",
-                                                  "Tuning/lives", "Tuning/speed", "Tuning/coins", "Tuning/ratio"}));
+    EXPECT_EQ(Labels(),
+              (std::vector<std::string>{"Before", "Toggle Tuning Params", "Tuning/godMode: False",
+                                        "Tuning/lives", "Tuning/speed", "Tuning/coins", "Tuning/ratio"}));
     EXPECT_EQ(menu.GetCheatCodeParam("Tuning/speed")->inputParams[0]->value, "1.5");
 
     Press("Tuning/godMode: False");
