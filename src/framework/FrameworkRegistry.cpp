@@ -1,5 +1,6 @@
 #include "framework/FrameworkRegistry.h"
 
+#include "debug/CheatCode.h"
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Context.h"
@@ -11,6 +12,8 @@
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
+#include "services/notifications/NotificationBehaviour.h"
+#include "services/notifications/NotificationController.h"
 
 namespace Tovik {
 
@@ -25,6 +28,9 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<ModuleController>("ModuleController");
     ComponentRegistry::Register<_EmptyController>("_EmptyController");
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
+    ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
+    ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
+    ComponentRegistry::Register<NotificationController>("NotificationController");
 }
 
 void ResetFrameworkStatics() {
