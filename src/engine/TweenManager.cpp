@@ -3,6 +3,7 @@
 #include "engine/Assert.h"
 #include "engine/GameObject.h"
 #include "engine/Guarded.h"
+#include "engine/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,8 +126,7 @@ TweenManager::TweenManager() {
 TweenManager::~TweenManager() = default;
 
 TweenManager& TweenManager::Current() {
-    static TweenManager manager;
-    return manager;
+    return World::Get().Tweens();
 }
 
 uint32_t TweenManager::NewSlot(Kind kind) {

@@ -88,7 +88,7 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // The engine's manager, advanced by the frame.
+    // The current world's manager, advanced by its frame.
     static TweenManager& Current();
 
     // Drives `target` from its value when the tween starts (`read`) to `to` over `duration`.

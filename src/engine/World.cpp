@@ -1,5 +1,6 @@
 #include "engine/World.h"
 
+#include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/Guarded.h"
 #include "engine/MainThreadDispatcher.h"
@@ -11,14 +12,18 @@
 
 namespace Engine {
 
+World::World() : m_Tweens(std::make_unique<TweenManager>()) {}
+
+World::~World() = default;
+
 World& World::Get() {
-    static World world;
-    return world;
+    return Context::Current().GetWorld();
 }
 
 // ---- objects ---------------------------------------------------------------------------------
 
 GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
+    TOVIK_ASSERT_MAIN_THREAD("World::CreateGameObject");
     auto go = std::make_shared<GameObject>(std::move(name));
     GameObject& ref = *go;
     if (parent) {
@@ -41,6 +46,7 @@ GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
 }
 
 void World::Destroy(Object* object) {
+    TOVIK_ASSERT_MAIN_THREAD("World::Destroy");
     if (!object || object->IsDestroyed()) {
         return;
     }
@@ -48,6 +54,7 @@ void World::Destroy(Object* object) {
 }
 
 void World::DestroyImmediate(Object* object) {
+    TOVIK_ASSERT_MAIN_THREAD("World::DestroyImmediate");
     if (object && !object->IsDestroyed()) {
         DestroyNow(object);
     }
@@ -378,6 +385,7 @@ void World::RunHooks(FramePhase phase) {
 }
 
 void World::Frame() {
+    TOVIK_ASSERT_MAIN_THREAD("World::Frame");
     if (m_Quitting) {
         return;
     }
@@ -426,7 +434,7 @@ void World::Frame() {
         }
     });
     ResumeRoutines(false);
-    TweenManager::Current().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
+    m_Tweens->Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     RunHooks(FramePhase::AfterRoutines);
     ForEachLive([](Component& c) {
         if (c.m_StartCalled) {
@@ -607,7 +615,7 @@ void World::ResumeRoutines(bool endOfFrame) {
 // ---- teardown --------------------------------------------------------------------------------
 
 void World::Shutdown() {
-    TweenManager::Current().Clear();
+    m_Tweens->Clear();
     UnloadScenes();
     if (m_PersistentScene) {
         for (auto& root : std::vector<std::shared_ptr<GameObject>>(m_PersistentScene->m_Roots)) {

@@ -23,9 +23,18 @@ public:
     virtual void Render(class World& world) = 0;
 };
 
+class TweenManager;
+
 class World {
 public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
     static World& Get();
+
+    // The tweens this world advances once a frame, after the routines.
+    TweenManager& Tweens() { return *m_Tweens; }
 
     // Objects. New objects go to the active scene (or under parent) and wake at once unless a
     // scene load is assembling them.
@@ -142,6 +151,7 @@ private:
     double m_FixedAccumulator = 0.0;
     IPlatform* m_Platform = nullptr;
     std::vector<Hook> m_Hooks;
+    std::unique_ptr<TweenManager> m_Tweens;
     int m_NextHookId = 1;
 };
 
