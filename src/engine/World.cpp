@@ -6,13 +6,14 @@
 #include "engine/MainThreadDispatcher.h"
 #include "engine/Time.h"
 #include "engine/TweenManager.h"
+#include "engine/ui/UISystem.h"
 
 #include <algorithm>
 #include <cassert>
 
 namespace Engine {
 
-World::World() : m_Tweens(std::make_unique<TweenManager>()) {}
+World::World() : m_Tweens(std::make_unique<TweenManager>()), m_Ui(std::make_unique<UISystem>()) {}
 
 World::~World() = default;
 
@@ -442,6 +443,7 @@ void World::Frame() {
         }
     });
     RunHooks(FramePhase::BeforeRender);
+    m_Ui->Layout();
     if (m_Platform) {
         m_Platform->Render(*this);
     }

@@ -24,6 +24,7 @@ public:
 };
 
 class TweenManager;
+class UISystem;
 
 class World {
 public:
@@ -35,6 +36,8 @@ public:
 
     // The tweens this world advances once a frame, after the routines.
     TweenManager& Tweens() { return *m_Tweens; }
+    // The canvases of this world and the press in progress on them.
+    UISystem& UI() { return *m_Ui; }
 
     // Objects. New objects go to the active scene (or under parent) and wake at once unless a
     // scene load is assembling them.
@@ -152,6 +155,7 @@ private:
     IPlatform* m_Platform = nullptr;
     std::vector<Hook> m_Hooks;
     std::unique_ptr<TweenManager> m_Tweens;
+    std::unique_ptr<UISystem> m_Ui;
     int m_NextHookId = 1;
 };
 
