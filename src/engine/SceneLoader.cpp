@@ -1,6 +1,7 @@
 #include "engine/SceneLoader.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Context.h"
 #include "engine/World.h"
 
 #include <fstream>
@@ -164,6 +165,7 @@ Scene& SceneLoader::LoadFile(const std::filesystem::path& file, int buildIndex) 
 
 Scene& SceneLoader::LoadString(std::string_view json, std::string_view sceneName, std::string_view origin,
                                int buildIndex) {
+    TOVIK_ASSERT_MAIN_THREAD("Loading a scene");
     boost::system::error_code ec;
     boost::json::value root = boost::json::parse(json, ec);
     if (ec) {
