@@ -1,5 +1,6 @@
 #include "engine/GameObject.h"
 
+#include "engine/Context.h"
 #include "engine/World.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::SetActive(bool active) {
+    TOVIK_ASSERT_MAIN_THREAD("GameObject::SetActive");
     if (m_ActiveSelf == active || IsDestroyed()) {
         return;
     }

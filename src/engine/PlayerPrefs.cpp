@@ -1,6 +1,7 @@
 #include "engine/PlayerPrefs.h"
 
 #include "engine/Application.h"
+#include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/WallClock.h"
 
@@ -31,6 +32,8 @@ struct StmtFinalizer {
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
+} // namespace
+
 struct PrefsState {
     bool open = false;
     std::filesystem::path path;
@@ -41,9 +44,12 @@ struct PrefsState {
     bool clearAll = false;
 };
 
+TOVIK_ENGINE_STATE(PrefsState)
+
+namespace {
+
 PrefsState& State() {
-    static PrefsState state;
-    return state;
+    return Context::Current().Get<PrefsState>();
 }
 
 std::string DbError(sqlite3* db) {
@@ -263,6 +269,7 @@ bool Bind(sqlite3_stmt* stmt, const std::string& key, const Value& value) {
 } // namespace
 
 void PlayerPrefs::Open(const std::filesystem::path& path) {
+    TOVIK_ASSERT_MAIN_THREAD("PlayerPrefs::Open");
     Close();
     PrefsState& s = State();
     s.open = true;
@@ -366,6 +373,7 @@ void PlayerPrefs::DeleteAll() {
 }
 
 bool PlayerPrefs::Save() {
+    TOVIK_ASSERT_MAIN_THREAD("PlayerPrefs::Save");
     EnsureOpen();
     PrefsState& s = State();
     if (s.dirty.empty() && !s.clearAll) {

@@ -1,6 +1,7 @@
 #include "engine/SceneLoader.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Context.h"
 #include "engine/World.h"
 
 #include <fstream>
@@ -182,6 +183,7 @@ Scene& SceneLoader::LoadFile(const std::filesystem::path& file, int buildIndex) 
 
 Scene& SceneLoader::LoadString(std::string_view json, std::string_view sceneName, std::string_view origin,
                                int buildIndex) {
+    TOVIK_ASSERT_MAIN_THREAD("Loading a scene");
     constexpr std::string_view BOM = "\xEF\xBB\xBF";
     if (json.starts_with(BOM)) {
         json.remove_prefix(BOM.size());
