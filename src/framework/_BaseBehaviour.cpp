@@ -7,6 +7,14 @@
 
 namespace Tovik {
 
+std::shared_ptr<Tovik::Game> _BaseBehaviour::Game() {
+    return Pool::Get<Tovik::Game>();
+}
+
+std::shared_ptr<PlayerSecret> _BaseBehaviour::PlayerData() {
+    return Pool::Get<PlayerSecret>();
+}
+
 std::shared_ptr<GameConfig> _BaseBehaviour::Config() {
     return Pool::Get<GameConfig>();
 }

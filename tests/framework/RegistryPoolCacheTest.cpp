@@ -170,6 +170,14 @@ TEST(ComponentMapTest, RecyclesRecordsAndCachesIdsUntilAChange) {
 
 namespace {
 
+// A component that reaches the shared records through its base's accessors.
+class Reader : public _BaseBehaviour {
+public:
+    using _BaseBehaviour::Config;
+    using _BaseBehaviour::Game;
+    using _BaseBehaviour::PlayerData;
+};
+
 TEST_F(FrameworkStateTest, RecordsReachTheSameSharedObjectsAsComponents) {
     Tovik::PlayerSecret player;
     auto game = std::make_shared<Tovik::Game>();
@@ -177,6 +185,10 @@ TEST_F(FrameworkStateTest, RecordsReachTheSameSharedObjectsAsComponents) {
     EXPECT_EQ(IDataExt::Game(player), game);
     EXPECT_EQ(IDataExt::PlayerData(player), Pool::Get<Tovik::PlayerSecret>());
     EXPECT_EQ(IDataExt::Config(*game), Pool::Get<GameConfig>());
+
+    EXPECT_EQ(Reader::Game(), game);
+    EXPECT_EQ(Reader::PlayerData(), IDataExt::PlayerData(player));
+    EXPECT_EQ(Reader::Config(), IDataExt::Config(player));
 }
 
 } // namespace
