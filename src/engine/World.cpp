@@ -4,6 +4,7 @@
 #include "engine/Debug.h"
 #include "engine/Guarded.h"
 #include "engine/MainThreadDispatcher.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "engine/TweenManager.h"
 #include "engine/ui/UISystem.h"
@@ -404,6 +405,8 @@ void World::Frame() {
     if (m_PostedQuit) {
         m_PostedQuit = false;
         ForEachLive([](Component& c) { c.OnApplicationQuit(); });
+        // The quit callbacks saved: fold the settings log into the file while the process lives.
+        PlayerPrefs::Checkpoint();
         m_Quitting = true;
         m_InFrame = false;
         return;
