@@ -156,8 +156,7 @@ TEST(Routines, StopForGoodWhenStoppedSwitchedOffOrDestroyed) {
 }
 
 Engine::Routine WaitsOn(std::function<bool()> predicate, bool* resumed) {
-    Engine::WaitUntil until{std::move(predicate)};
-    co_await until;
+    co_await Engine::WaitUntil{predicate};
     *resumed = true;
 }
 
