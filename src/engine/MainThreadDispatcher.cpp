@@ -1,5 +1,6 @@
 #include "engine/MainThreadDispatcher.h"
 
+#include "engine/Context.h"
 #include "engine/Guarded.h"
 
 #include "engine/Debug.h"
@@ -16,15 +17,20 @@ struct Action {
     bool owned = false;
 };
 
-struct Queue {
+} // namespace
+
+struct DispatcherState {
     std::mutex mutex;
     std::vector<Action> pending;
     std::vector<Action> running;
 };
 
-Queue& TheQueue() {
-    static Queue queue;
-    return queue;
+TOVIK_ENGINE_STATE(DispatcherState)
+
+namespace {
+
+DispatcherState& TheQueue() {
+    return Context::Current().Get<DispatcherState>();
 }
 
 } // namespace
@@ -46,7 +52,8 @@ void MainThreadDispatcher::Enqueue(std::weak_ptr<void> owner, std::function<void
 }
 
 int MainThreadDispatcher::ExecutePending() {
-    Queue& q = TheQueue();
+    TOVIK_ASSERT_MAIN_THREAD("MainThreadDispatcher::ExecutePending");
+    DispatcherState& q = TheQueue();
     {
         std::lock_guard lock(q.mutex);
         if (q.pending.empty()) {
