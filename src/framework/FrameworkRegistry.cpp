@@ -12,6 +12,7 @@
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
+#include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
 
@@ -31,6 +32,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
+    ComponentRegistry::Register<ConsentController>("ConsentController");
+    ComponentRegistry::Register<AppTrackingTransparencyExample>("AppTrackingTransparencyExample");
 }
 
 void ResetFrameworkStatics() {
