@@ -10,9 +10,11 @@ namespace Tovik {
 struct Game;
 struct PlayerSecret;
 class GameConfig;
+class ServicesController;
 
 class IDataExt {
 public:
+    static std::shared_ptr<ServicesController> Services(const IData& data);
     static std::shared_ptr<Tovik::Game> Game(const IData& data);
     static std::shared_ptr<PlayerSecret> PlayerData(const IData& data);
     static std::shared_ptr<GameConfig> Config(const IData& data);

@@ -10,6 +10,7 @@
 #include <boost/json.hpp>
 #include <boost/mp11.hpp>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,8 @@ template <typename T> struct IsVector : std::false_type {};
 template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T> struct IsSharedPtr : std::false_type {};
+template <typename T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
 template <typename T> void ReadField(T& out, const boost::json::value& v, FieldContext& ctx);
 
@@ -76,7 +79,10 @@ template <typename T> void ReadDescribed(T& out, const boost::json::value& v, Fi
 }
 
 template <typename T> void ReadField(T& out, const boost::json::value& v, FieldContext& ctx) {
-    if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (requires { out.ReadSceneValue(v, ctx); }) {
+        // A field kind that reads itself (an asset reference).
+        out.ReadSceneValue(v, ctx);
+    } else if constexpr (std::is_same_v<T, bool>) {
         if (!v.is_bool()) {
             ctx.Fail("expected a boolean, got " + std::string(JsonKindName(v)));
         }
@@ -192,6 +198,15 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
         } else {
             out.emplace();
             ReadField(*out, v, ctx);
+        }
+    } else if constexpr (IsSharedPtr<T>::value) {
+        // A nested record held by pointer: null, or a fresh record read from the value.
+        if (v.is_null()) {
+            out.reset();
+        } else {
+            auto made = std::make_shared<typename T::element_type>();
+            ReadField(*made, v, ctx);
+            out = std::move(made);
         }
     } else if constexpr (boost::describe::has_describe_members<T>::value) {
         ReadDescribed(out, v, ctx);

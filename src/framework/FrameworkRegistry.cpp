@@ -1,6 +1,7 @@
 #include "framework/FrameworkRegistry.h"
 
 #include "engine/Camera.h"
+#include "data/DataController.h"
 #include "engine/ComponentRegistry.h"
 #include "framework/BaseBehaviour.h"
 #include "framework/CameraHelper.h"
@@ -10,6 +11,8 @@
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
+#include "services/SaveLog.h"
+#include "services/ServicesController.h"
 
 namespace Tovik {
 
@@ -21,6 +24,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<ModuleController>("ModuleController");
     ComponentRegistry::Register<_EmptyController>("_EmptyController");
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
+    ComponentRegistry::Register<ServicesController>("ServicesController");
+    ComponentRegistry::Register<DataController>("DataController");
 }
 
 void ResetFrameworkStatics() {
@@ -30,6 +35,7 @@ void ResetFrameworkStatics() {
     Pool::ClearAll();
     BaseBehaviour::ClearFindCache();
     CameraHelper::SetMainCam(nullptr);
+    SaveLog::Reset();
 }
 
 } // namespace Tovik
