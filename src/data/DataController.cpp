@@ -28,9 +28,9 @@ void DataController::BehaviourAwake() {
 }
 
 void DataController::LoadData() {
-    std::shared_ptr<ServicesController> hub = Services();
+    Engine::Ref<ServicesController> hub = Services();
     IDataService* secure = hub ? hub->DataSecure() : nullptr;
-    std::shared_ptr<PlayerSecret> current = Pool::Get<PlayerSecret>();
+    Engine::Ref<PlayerSecret> current = Pool::Get<PlayerSecret>();
     PlayerSecret loaded = *current;
     if (!secure) {
         Engine::Debug::LogError("DataController: no services hub in the scene; the player data is not loaded");
@@ -48,15 +48,15 @@ void DataController::LoadData() {
             loaded = PlayerSecret{};
         }
     }
-    m_PlayerSecret = std::make_shared<PlayerSecret>(std::move(loaded));
-    Pool::Set<PlayerSecret>(m_PlayerSecret);
+    Pool::Set<PlayerSecret>(std::make_shared<PlayerSecret>(std::move(loaded)));
+    m_PlayerSecret = Pool::Get<PlayerSecret>();
     m_PlayerSecret->lastVersion = Engine::Application::Version();
     Engine::Debug::Log("Application.version " + Engine::Application::Version());
 }
 
 void DataController::BehaviourStart() {
     EventController::RaiseEvent(EventList::NONE, {});
-    std::shared_ptr<GameConfig> gameConfig = Config();
+    Engine::Ref<GameConfig> gameConfig = Config();
     int configData = gameConfig && gameConfig->emptyConfig ? gameConfig->emptyConfig->configData : 0;
     Engine::Debug::Log("emptyConfig : " + std::to_string(configData));
 }
@@ -79,17 +79,17 @@ void DataController::BehaviourQuitApp() {
 
 void DataController::SaveData() {
     // The pool's game data: the A/B controller may have registered a new record since creation.
-    std::shared_ptr<Tovik::Game> game = Game();
+    Engine::Ref<Tovik::Game> game = Game();
     if (game && game->isDebugReset) {
         return;
     }
-    std::shared_ptr<ServicesController> hub = Services();
+    Engine::Ref<ServicesController> hub = Services();
     IDataService* secure = hub ? hub->DataSecure() : nullptr;
     if (!secure) {
         Engine::Debug::LogError("DataController: no services hub in the scene; the player data is not saved");
         return;
     }
-    std::shared_ptr<PlayerSecret> player = PlayerData();
+    Engine::Ref<PlayerSecret> player = PlayerData();
     player->SaveLastPlayTime();
     secure->SetObject(PLAYER_DATA_KEY, *player);
     secure->Save();

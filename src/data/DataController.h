@@ -44,8 +44,8 @@ public:
     void OnEventRaise(std::string_view gameEvent, const EventParam& param) override;
 
 private:
-    std::shared_ptr<Tovik::Game> m_GameData;
-    std::shared_ptr<PlayerSecret> m_PlayerSecret;
+    Engine::Ref<Tovik::Game> m_GameData;
+    Engine::Ref<PlayerSecret> m_PlayerSecret;
 
     BOOST_DESCRIBE_CLASS(DataController, (), (m_GameConfig), (), ())
 };

@@ -1,5 +1,7 @@
 #include "engine/BuildSettings.h"
 
+#include "engine/Context.h"
+
 #include <boost/json.hpp>
 #include <cctype>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include <stdexcept>
 
 namespace Engine {
-namespace {
-
 struct SettingsState {
     std::mutex mutex;
     bool loaded = false;
@@ -20,9 +20,12 @@ struct SettingsState {
     std::filesystem::path assetsRoot;
 };
 
+TOVIK_ENGINE_STATE(SettingsState)
+
+namespace {
+
 SettingsState& State() {
-    static SettingsState state;
-    return state;
+    return Context::Current().Get<SettingsState>();
 }
 
 void LoadFile(SettingsState& s, const std::filesystem::path& file) {

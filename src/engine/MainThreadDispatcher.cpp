@@ -1,5 +1,6 @@
 #include "engine/MainThreadDispatcher.h"
 
+#include "engine/Context.h"
 #include "engine/Guarded.h"
 
 #include "engine/Debug.h"
@@ -8,17 +9,18 @@
 #include <vector>
 
 namespace Engine {
-namespace {
-
-struct Queue {
+struct DispatcherState {
     std::mutex mutex;
     std::vector<std::function<void()>> pending;
     std::vector<std::function<void()>> running;
 };
 
-Queue& TheQueue() {
-    static Queue queue;
-    return queue;
+TOVIK_ENGINE_STATE(DispatcherState)
+
+namespace {
+
+DispatcherState& TheQueue() {
+    return Context::Current().Get<DispatcherState>();
 }
 
 } // namespace
@@ -32,7 +34,8 @@ void MainThreadDispatcher::Enqueue(std::function<void()> action) {
 }
 
 int MainThreadDispatcher::ExecutePending() {
-    Queue& q = TheQueue();
+    TOVIK_ASSERT_MAIN_THREAD("MainThreadDispatcher::ExecutePending");
+    DispatcherState& q = TheQueue();
     {
         std::lock_guard lock(q.mutex);
         if (q.pending.empty()) {

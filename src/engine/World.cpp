@@ -1,8 +1,10 @@
 #include "engine/World.h"
 
+#include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/Guarded.h"
 #include "engine/MainThreadDispatcher.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 
 #include <algorithm>
@@ -11,13 +13,13 @@
 namespace Engine {
 
 World& World::Get() {
-    static World world;
-    return world;
+    return Context::Current().GetWorld();
 }
 
 // ---- objects ---------------------------------------------------------------------------------
 
 GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
+    TOVIK_ASSERT_MAIN_THREAD("World::CreateGameObject");
     auto go = std::make_shared<GameObject>(std::move(name));
     GameObject& ref = *go;
     if (parent) {
@@ -40,6 +42,7 @@ GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
 }
 
 void World::Destroy(Object* object) {
+    TOVIK_ASSERT_MAIN_THREAD("World::Destroy");
     if (!object || object->IsDestroyed()) {
         return;
     }
@@ -47,6 +50,7 @@ void World::Destroy(Object* object) {
 }
 
 void World::DestroyImmediate(Object* object) {
+    TOVIK_ASSERT_MAIN_THREAD("World::DestroyImmediate");
     if (object && !object->IsDestroyed()) {
         DestroyNow(object);
     }
@@ -377,6 +381,7 @@ void World::RunHooks(FramePhase phase) {
 }
 
 void World::Frame() {
+    TOVIK_ASSERT_MAIN_THREAD("World::Frame");
     if (m_Quitting) {
         return;
     }
@@ -394,6 +399,8 @@ void World::Frame() {
     if (m_PostedQuit) {
         m_PostedQuit = false;
         ForEachLive([](Component& c) { c.OnApplicationQuit(); });
+        // The quit callbacks saved: fold the settings log into the file while the process lives.
+        PlayerPrefs::Checkpoint();
         m_Quitting = true;
         m_InFrame = false;
         return;

@@ -75,7 +75,7 @@ void EventController::Awake() {
 
     if (IConsentHold* consent = world.FindObjectOfType<IConsentHold>()) {
         gameObject().SetActive(false);
-        std::shared_ptr<ServicesController> hub = Controllers::Get<ServicesController>();
+        Engine::Ref<ServicesController> hub = Controllers::Get<ServicesController>();
         const ServicesConfig* config = hub ? hub->config.Get() : nullptr;
         Engine::Ref<EventController> self(this);
         consent->StartGetConsent(config, [self] {

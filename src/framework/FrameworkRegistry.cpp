@@ -1,8 +1,10 @@
 #include "framework/FrameworkRegistry.h"
 
+#include "debug/CheatCode.h"
 #include "engine/Camera.h"
 #include "data/DataController.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Context.h"
 #include "framework/BaseBehaviour.h"
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
@@ -13,10 +15,15 @@
 #include "framework/Templates.h"
 #include "services/SaveLog.h"
 #include "services/ServicesController.h"
+#include "services/notifications/NotificationBehaviour.h"
+#include "services/notifications/NotificationController.h"
 
 namespace Tovik {
 
 void RegisterFrameworkComponents() {
+    // Every new engine context (a test host, the game's run) starts with cleared framework statics.
+    static const int s_ResetHook = Engine::Context::AddResetHook(&ResetFrameworkStatics);
+    (void)s_ResetHook;
     using Engine::ComponentRegistry;
     ComponentRegistry::Register<Engine::Camera>("Camera");
     ComponentRegistry::Register<EventController>("EventController");
@@ -26,6 +33,9 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
     ComponentRegistry::Register<ServicesController>("ServicesController");
     ComponentRegistry::Register<DataController>("DataController");
+    ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
+    ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
+    ComponentRegistry::Register<NotificationController>("NotificationController");
 }
 
 void ResetFrameworkStatics() {

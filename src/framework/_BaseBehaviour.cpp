@@ -9,19 +9,19 @@
 
 namespace Tovik {
 
-std::shared_ptr<ServicesController> _BaseBehaviour::Services() {
+Engine::Ref<ServicesController> _BaseBehaviour::Services() {
     return Controllers::Get<ServicesController>();
 }
 
-std::shared_ptr<Tovik::Game> _BaseBehaviour::Game() {
+Engine::Ref<Tovik::Game> _BaseBehaviour::Game() {
     return Pool::Get<Tovik::Game>();
 }
 
-std::shared_ptr<PlayerSecret> _BaseBehaviour::PlayerData() {
+Engine::Ref<PlayerSecret> _BaseBehaviour::PlayerData() {
     return Pool::Get<PlayerSecret>();
 }
 
-std::shared_ptr<GameConfig> _BaseBehaviour::Config() {
+Engine::Ref<GameConfig> _BaseBehaviour::Config() {
     return Pool::Get<GameConfig>();
 }
 

@@ -3,8 +3,6 @@
 // each call looks again.
 #include "framework/BaseBehaviour.h"
 
-#include <memory>
-
 namespace Tovik {
 
 class GameConfig;
@@ -16,10 +14,10 @@ class _BaseBehaviour : public BaseBehaviour {
 protected:
     // The services hub, the gameplay group and the UI group join these with their classes.
     // Null before the services hub has registered.
-    static std::shared_ptr<ServicesController> Services();
-    static std::shared_ptr<Tovik::Game> Game();
-    static std::shared_ptr<PlayerSecret> PlayerData();
-    static std::shared_ptr<GameConfig> Config();
+    static Engine::Ref<ServicesController> Services();
+    static Engine::Ref<Tovik::Game> Game();
+    static Engine::Ref<PlayerSecret> PlayerData();
+    static Engine::Ref<GameConfig> Config();
 };
 
 } // namespace Tovik

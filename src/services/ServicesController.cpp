@@ -206,8 +206,8 @@ void ServicesController::BindServiceData() {
                                               : "; kept in " + kept.string()));
         data = ServiceData{};
     }
-    m_ServiceData = std::make_shared<ServiceData>(std::move(data));
-    Pool::Set<ServiceData>(m_ServiceData);
+    Pool::Set<ServiceData>(std::make_shared<ServiceData>(std::move(data)));
+    m_ServiceData = Pool::Get<ServiceData>();
 }
 
 void ServicesController::InitServices() {

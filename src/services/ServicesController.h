@@ -150,7 +150,7 @@ public:
     const std::vector<std::string>& QueuedInitEvents() const { return m_InitEvents; }
     ISetUpSdkService* SetUpFacebook() const { return m_SetUpFacebook.get(); }
     const std::vector<std::unique_ptr<IAnalyticEvent>>& Analytics() const { return m_ListAnalytics; }
-    std::shared_ptr<ServiceData> GetServiceData() const { return m_ServiceData; }
+    Engine::Ref<ServiceData> GetServiceData() const { return m_ServiceData; }
     // Replaces the ad source (a test's, or a network source built by the game).
     void SetAdsService(std::shared_ptr<IAdsService> ads);
     // Replaces the sinks (a test's recorders).
@@ -173,7 +173,8 @@ private:
     void BindServiceData();
     void PushMilestone(const std::string& prefix, int count);
 
-    std::shared_ptr<ServiceData> m_ServiceData;
+    // Owned by the pool, as every data record.
+    Engine::Ref<ServiceData> m_ServiceData;
     bool m_IsRewardLoaded = false;
     bool isInit = false;
     bool isInitAllServices = false;

@@ -159,7 +159,7 @@ bool ServicesController::ShowFullAdsWithTime(float timeCondition, std::function<
 void ServicesController::ShowRewardAds(std::function<void()> closeCallback, std::function<void()> skipCallback,
                                        bool isResetInterCD) {
     Init();
-    std::shared_ptr<ServiceData> record = Pool::Get<ServiceData>();
+    Engine::Ref<ServiceData> record = Pool::Get<ServiceData>();
     if (Engine::Application::IsEditor() || Config().IsNoAds || record->isNoAdsReward) {
         SafeInvoke(closeCallback);
         return;

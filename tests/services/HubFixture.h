@@ -167,6 +167,10 @@ public:
         Write("config/game.json", R"({"emptyConfig": {"configData": 7}})");
         Write("config/services.json", "{}");
         std::filesystem::copy_file(m_Saved / "config" / "build.json", m_Root / "config" / "build.json");
+        Apply();
+    }
+    // Points the current engine context at this folder (a host made later has its own context).
+    void Apply() {
         Engine::Assets::SetRoot(m_Root);
         Engine::BuildSettings::Reset();
     }
@@ -262,8 +266,8 @@ protected:
         }
     }
 
-    AssetsFolder assets;
     TestSupport::FrameworkHost host;
+    AssetsFolder assets;
     std::vector<Push> pushes;
 };
 

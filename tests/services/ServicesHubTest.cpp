@@ -32,6 +32,7 @@ TEST_F(ServicesHubTest, BindingRunsOnceWhicheverOfHubAndDataControllerWakesFirst
     for (bool hubFirst : {true, false}) {
         SCOPED_TRACE(hubFirst ? "hub first" : "data controller first");
         TestSupport::FrameworkHost fresh;
+        assets.Apply();
         Journal().clear();
         // The recorder wakes between the two and notes the secure store bound then.
         fresh.LoadSceneString(hubFirst ? SceneWith({HubObject(), RecorderObject(), DataObject()})
@@ -60,7 +61,7 @@ TEST_F(ServicesHubTest, EditorRaisesAdsDoneDuringCreationToListenersNotYetAwake)
     EXPECT_TRUE(hub.Ads()->IsLoaded(AdsEnum::INTERSTITIAL));
     // On a device the step raises nothing.
     TestSupport::FrameworkHost device;
-    Engine::Application::SetEditor(false);
+    assets.Apply();
     Journal().clear();
     device.LoadSceneString(SceneWith({HubObject(), RecorderObject()}));
     device.Step(3);
@@ -196,7 +197,7 @@ TEST_F(ServicesHubTest, TenthInterstitialAndFifthRewardPushTheirMilestones) {
 TEST_F(ServicesHubTest, RewardedAdOutcomesAndFallback) {
     ServicesController& hub = Load();
     auto ads = ScriptAds(hub);
-    std::shared_ptr<ServiceData> record = hub.GetServiceData();
+    Engine::Ref<ServiceData> record = hub.GetServiceData();
     int closed = 0, skipped = 0;
     auto close = [&] { ++closed; };
     auto skip = [&] { ++skipped; };
@@ -361,6 +362,7 @@ TEST_F(ServicesHubTest, PauseAndQuitStoreTheRecordsAndFlushBothStores) {
     EXPECT_NE(SecurityLocalPrefs::GetSecurityValue("PlayerData").find(R"("gold":13)"), std::string::npos);
 
     TestSupport::FrameworkHost again;
+    assets.Apply();
     Engine::PlayerPrefs::Open(file);
     again.LoadSceneString(SceneWith({HubObject(), DataObject()}));
     auto* second = again.Find("EventController/Services")->GetComponent<ServicesController>();
@@ -384,6 +386,7 @@ TEST_F(ServicesHubTest, UnreadableRecordsAreKeptAsideAndTheStartUpGoesOn) {
     for (const char* key : {"PlayerData", "ServiceData"}) {
         SCOPED_TRACE(key);
         TestSupport::FrameworkHost fresh;
+        assets.Apply();
         Journal().clear();
         // Deciphers, but is not the record's JSON.
         SecurityLocalPrefs::SetSecurityValue(key, R"({"level": "ten", "isNoAds": "yes")");
