@@ -90,10 +90,7 @@ template <typename T> void ReadDescribed(T& out, const boost::json::value& v, Fi
 }
 
 template <typename T> void ReadField(T& out, const boost::json::value& v, FieldContext& ctx) {
-    if constexpr (requires { out.ReadSceneValue(v, ctx); }) {
-        // A field kind that reads itself (an asset reference).
-        out.ReadSceneValue(v, ctx);
-    } else if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (std::is_same_v<T, bool>) {
         if (!v.is_bool()) {
             ctx.Fail("expected a boolean, got " + std::string(JsonKindName(v)));
         }
@@ -219,6 +216,9 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
             ReadField(*made, v, ctx);
             out = std::move(made);
         }
+    } else if constexpr (requires { out.ReadSceneValue(v, ctx); }) {
+        // A type that reads itself (an event list with its bound methods, an asset reference).
+        out.ReadSceneValue(v, ctx);
     } else if constexpr (boost::describe::has_describe_members<T>::value) {
         ReadDescribed(out, v, ctx);
     } else {
