@@ -73,7 +73,6 @@ std::string GameObject::Path() const {
 
 void GameObject::Attach(std::shared_ptr<Component> component) {
     component->m_GameObject = this;
-    component->m_Self = component;
     m_Components.push_back(component);
     World::Get().OnAttached(*component);
 }

@@ -5,6 +5,7 @@
 #include "engine/Guarded.h"
 #include "engine/Input.h"
 #include "engine/MainThreadDispatcher.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 
 #include <algorithm>
@@ -448,6 +449,8 @@ void World::Frame() {
     }
     if (ApplyEvents()) {
         ForEachLive([](Component& c) { c.OnApplicationQuit(); });
+        // The quit callbacks saved: fold the settings log into the file while the process lives.
+        PlayerPrefs::Checkpoint();
         m_Quitting = true;
         m_FrameEvents.clear();
         m_InFrame = false;

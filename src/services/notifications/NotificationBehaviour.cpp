@@ -11,7 +11,7 @@
 
 namespace _TovikModules {
 
-std::shared_ptr<NotificationData> NotificationBehaviour::Data() {
+Engine::Ref<NotificationData> NotificationBehaviour::Data() {
     return SingleCreateIfNotExist<NotificationData>(
         []() -> std::shared_ptr<NotificationData> {
             const auto file = Engine::Assets::Root() / "resources" / (std::string(RESOURCE_NAME) + ".json");
@@ -33,7 +33,7 @@ std::shared_ptr<NotificationData> NotificationBehaviour::Data() {
         "");
 }
 
-std::shared_ptr<BaseNotification> NotificationBehaviour::Notification() {
+Engine::Ref<BaseNotification> NotificationBehaviour::Notification() {
     // The desktop stand-in records what a phone's notifier would be asked to do.
     return SingleCreateIfNotExist<BaseNotification>(
         []() -> std::shared_ptr<BaseNotification> { return std::make_shared<DesktopNotification>(); }, "");

@@ -16,9 +16,9 @@ public:
     static constexpr double MAX_DELAY_SECONDS = 30.0 * 86400.0;
 
     // The table from the packaged resource, read once; a missing resource stays missing.
-    std::shared_ptr<NotificationData> Data();
+    Engine::Ref<NotificationData> Data();
     // One notifier per component, made on first use.
-    std::shared_ptr<BaseNotification> Notification();
+    Engine::Ref<BaseNotification> Notification();
 
     void Init();
     void RegisterNotification();
