@@ -87,7 +87,7 @@ private:
 };
 
 // Pixels, RGBA, 8 bits a channel, rows from the top.
-struct Image {
+struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
@@ -108,7 +108,7 @@ public:
     virtual void Present() = 0;
 
     // The last presented frame at the output size; false when there is none to read.
-    virtual bool ReadPixels(Image& out) = 0;
+    virtual bool ReadPixels(PixelImage& out) = 0;
     // Writes the last presented frame as a PNG file; false with the reason in `error`.
     virtual bool SaveScreenshot(const std::filesystem::path& file, std::string& error) = 0;
 };

@@ -36,9 +36,21 @@ enum class FramePhase {
     AfterRoutines = Tweens,
 };
 
+class TweenManager;
+class UISystem;
+
 class World {
 public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
     static World& Get();
+
+    // The tweens this world advances once a frame, after the routines.
+    TweenManager& Tweens() { return *m_Tweens; }
+    // The canvases of this world and the press in progress on them.
+    UISystem& UI() { return *m_Ui; }
 
     // Objects. New objects go to the active scene (or under parent) and wake at once unless a
     // scene load is assembling them.
@@ -162,6 +174,8 @@ private:
     IPlatform* m_Platform = nullptr;
     IRenderer* m_Renderer = nullptr;
     std::vector<Hook> m_Hooks;
+    std::unique_ptr<TweenManager> m_Tweens;
+    std::unique_ptr<UISystem> m_Ui;
     int m_NextHookId = 1;
 };
 

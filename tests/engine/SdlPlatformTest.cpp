@@ -117,7 +117,7 @@ TEST_F(SdlEvents, BecomePauseResumeInputTextAndQuitAndReachTheRawHookFirst) {
 }
 
 // Reads one pixel of an RGBA image.
-std::array<int, 4> PixelAt(const Engine::Image& image, int x, int y) {
+std::array<int, 4> PixelAt(const Engine::PixelImage& image, int x, int y) {
     const uint8_t* p = image.rgba.data() + (static_cast<size_t>(y) * image.width + x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
@@ -148,7 +148,7 @@ TEST(SdlOffscreen, DrawsQuadsFromAStreamedTextureAtTheReferenceScaleAndSavesAPng
         Engine::World::Get().Draws().AddQuad(panel);
         Engine::World::Get().Draws().AddText("no drawer: skipped", {0, 0}, 40, {1, 1, 1, 1});
     });
-    Engine::Image image;
+    Engine::PixelImage image;
     EXPECT_FALSE(renderer->ReadPixels(image)); // nothing presented yet
     host.Step();
     ASSERT_TRUE(renderer->ReadPixels(image));

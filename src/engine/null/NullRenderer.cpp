@@ -30,7 +30,7 @@ void NullRenderer::Present() {
     ++m_Frames;
 }
 
-bool NullRenderer::ReadPixels(Image&) {
+bool NullRenderer::ReadPixels(PixelImage&) {
     return false;
 }
 

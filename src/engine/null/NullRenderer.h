@@ -15,7 +15,7 @@ public:
     void BeginFrame(Color clear) override;
     void Draw(const DrawList& list) override;
     void Present() override;
-    bool ReadPixels(Image& out) override;
+    bool ReadPixels(PixelImage& out) override;
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) override;
 
     size_t TextureCount() const { return m_Textures.size(); }

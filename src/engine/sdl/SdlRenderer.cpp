@@ -151,7 +151,7 @@ void SdlRenderer::Present() {
     m_Presented = true;
 }
 
-bool SdlRenderer::ReadPixels(Image& out) {
+bool SdlRenderer::ReadPixels(PixelImage& out) {
     if (!m_Presented) {
         return false;
     }
@@ -175,7 +175,7 @@ bool SdlRenderer::ReadPixels(Image& out) {
 }
 
 bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
-    Image frame;
+    PixelImage frame;
     if (!ReadPixels(frame)) {
         error = "no frame was rendered";
         return false;

@@ -35,7 +35,7 @@ public:
     void BeginFrame(Color clear) override;
     void Draw(const DrawList& list) override;
     void Present() override;
-    bool ReadPixels(Image& out) override;
+    bool ReadPixels(PixelImage& out) override;
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) override;
 
     // A window keeps a copy of each frame before presenting it only when asked (it costs a read
@@ -57,7 +57,7 @@ private:
     TextDrawer m_TextDrawer;
     bool m_CaptureFrames = false;
     bool m_Presented = false;
-    Image m_LastFrame; // a window's captured frame
+    PixelImage m_LastFrame; // a window's captured frame
 };
 
 } // namespace Engine
