@@ -15,6 +15,7 @@
 #include "framework/Templates.h"
 #include "services/SaveLog.h"
 #include "services/ServicesController.h"
+#include "services/abtest/ABTestController.h"
 #include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
@@ -34,6 +35,7 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
     ComponentRegistry::Register<ServicesController>("ServicesController");
     ComponentRegistry::Register<DataController>("DataController");
+    ComponentRegistry::Register<ABTestController>("ABTestController");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
