@@ -100,6 +100,14 @@ void ForEachField(Record& record, F&& f) {
     ForEachFieldOf<Record, Set>([&](auto field) { f(field.name, field.Of(record)); });
 }
 
+// Calls f(name, value) for each public static data member of Record (settings a class keeps
+// for all its instances), in declaration order.
+template <typename Record, typename F> void ForEachStaticField(F&& f) {
+    using namespace boost::describe;
+    boost::mp11::mp_for_each<describe_members<Record, mod_public | mod_inherited | mod_static>>(
+        [&](auto d) { f(std::string_view(d.name), *d.pointer); });
+}
+
 // Calls f(value) for the first field named `name`; false when the record has none.
 template <FieldSet Set = FieldSet::Public, typename Record, typename F>
 bool VisitField(Record& record, std::string_view name, F&& f) {
