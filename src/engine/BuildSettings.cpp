@@ -123,6 +123,12 @@ std::filesystem::path Assets::Root() {
     if (std::filesystem::exists("assets/config/build.json", ec)) {
         return std::filesystem::absolute("assets", ec);
     }
+    // An installed app: <prefix>/bin/app beside <prefix>/share/tovik/assets.
+    std::filesystem::path installed =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share/tovik/assets";
+    if (!ec && std::filesystem::exists(installed / "config/build.json", ec)) {
+        return installed;
+    }
 #ifdef TOVIK_SOURCE_DIR
     return std::filesystem::path(TOVIK_SOURCE_DIR) / "assets";
 #else

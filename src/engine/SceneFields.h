@@ -51,7 +51,14 @@ public:
     Reader& operator=(const Reader&) = delete;
 
     template <typename T> void Read(T& out, const boost::json::value& v, const FieldPath& path) {
-        VisitValue(*this, out, path, v);
+        if constexpr (requires { out.ReadSceneValue(v, m_Ctx); }) {
+            // A type that reads itself (an event list with its bound methods), at this path.
+            m_Ctx.fieldPath = JoinFieldPath(m_Base, path);
+            out.ReadSceneValue(v, m_Ctx);
+            m_Ctx.fieldPath = m_Base;
+        } else {
+            VisitValue(*this, out, path, v);
+        }
     }
 
     template <typename T> void Record(T& out, const FieldPath& path, const boost::json::value& v) {
