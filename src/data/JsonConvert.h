@@ -6,7 +6,8 @@
 // writes enumerations as names; records need the opposite, so they go through this:
 //   - public members (bases' first) in declaration order, as listed in BOOST_DESCRIBE_STRUCT;
 //   - enumerations as their numbers (a described enumeration also reads from its name);
-//   - std::optional writes null when empty (the nullable strings of the records);
+//   - std::optional writes null when empty (the nullable strings of the records), and so
+//     does an empty std::shared_ptr (a nested record held by pointer);
 //   - members the text lacks keep their current values, members it has beyond the record's
 //     are ignored, and a value of the wrong type throws std::invalid_argument naming its path;
 //   - float members are written in their shortest round-trip text (0.1f as 0.1);
@@ -100,6 +101,9 @@ struct Writer {
     }
     // An empty optional is null.
     template <class T> boost::json::value Optional(const T& value, const FieldPath& path) const {
+        return value ? Engine::VisitValue(*this, *value, path) : boost::json::value(nullptr);
+    }
+    template <class T> boost::json::value Pointer(const T& value, const FieldPath& path) const {
         return value ? Engine::VisitValue(*this, *value, path) : boost::json::value(nullptr);
     }
     template <class T> boost::json::value Other(const T& value, const FieldPath&) const {
@@ -251,6 +255,17 @@ struct Reader {
             typename T::value_type item{};
             Read(json, item, path);
             out = std::move(item);
+        }
+    }
+
+    // Null, or a fresh value read from the text.
+    template <class T> void Pointer(T& out, const FieldPath& path, const boost::json::value& json) const {
+        if (json.is_null()) {
+            out.reset();
+        } else {
+            auto made = std::make_shared<Engine::FieldElement<T>>();
+            Read(json, *made, path);
+            out = std::move(made);
         }
     }
 

@@ -35,7 +35,8 @@ public:
 
     // A boolean, integer, real or text as itself; an enumeration as its member's name (its
     // number when the value has none); an optional as what it holds, or nothing when empty; a
-    // reference as its object's name, or nothing; other kinds as nothing.
+    // reference as its object's name, or nothing; a pointer as what it points at; other kinds as
+    // nothing.
     FieldValue Get() const { return m_Get ? m_Get() : FieldValue{}; }
     // False, and the field unchanged, when the value does not fit: another kind, an integer out
     // of the field's range, a real that is not finite (or too large for a float), a name that is
@@ -229,6 +230,23 @@ template <FieldSet Set> struct Builder {
             }
             field = std::move(item);
             return true;
+        };
+        children = [&field, name = entry.Name(), path = path] {
+            return field ? FieldEntry::Make<Set>(*field, name, path).Children() : std::vector<FieldEntry>{};
+        };
+    }
+    // What the pointer holds, when it holds something; it is neither made nor emptied here.
+    template <typename T> void Pointer(T& field, const FieldPath&) {
+        using Element = FieldElement<T>;
+        valueKind = FieldKindOf<Element>;
+        if constexpr (FieldKindOf<Element> == FieldKind::Enumeration) {
+            choices = EnumNames<Element>();
+        }
+        get = [&field, name = entry.Name(), path = path] {
+            return field ? FieldEntry::Make<Set>(*field, name, path).Get() : FieldValue{};
+        };
+        set = [&field, name = entry.Name(), path = path](const FieldValue& value) {
+            return field && FieldEntry::Make<Set>(*field, name, path).Set(value);
         };
         children = [&field, name = entry.Name(), path = path] {
             return field ? FieldEntry::Make<Set>(*field, name, path).Children() : std::vector<FieldEntry>{};

@@ -22,6 +22,8 @@ std::string_view FieldKindName(FieldKind kind) {
         return "a map";
     case FieldKind::Optional:
         return "an optional value";
+    case FieldKind::Pointer:
+        return "a pointer";
     case FieldKind::Reference:
         return "a reference";
     case FieldKind::Other:

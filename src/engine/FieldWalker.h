@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ enum class FieldKind {
     List,        // std::vector
     Map,         // std::map with std::string keys
     Optional,    // std::optional
+    Pointer,     // std::shared_ptr: null, or one value of its own (a nested record)
     Reference,   // Ref<T> to a scene object or component
     Other,       // anything else: each visitor takes the few it knows (vectors, dates, ...)
 };
@@ -56,6 +58,10 @@ template <typename T, typename C, typename A> struct FieldTraits<std::map<std::s
 };
 template <typename T> struct FieldTraits<std::optional<T>> {
     static constexpr FieldKind kind = FieldKind::Optional;
+    using Element = T;
+};
+template <typename T> struct FieldTraits<std::shared_ptr<T>> {
+    static constexpr FieldKind kind = FieldKind::Pointer;
     using Element = T;
 };
 template <typename T> struct FieldTraits<Ref<T>> {
@@ -185,7 +191,7 @@ private:
 
 // Calls the visitor's hook for the kind of T, with the value, its path and any further
 // arguments (the text being read, ...): visitor.Boolean(value, path, args...), and likewise
-// Integer, Real, Text, Enumeration, Record, List, Map, Optional, Reference and Other. A visitor
+// Integer, Real, Text, Enumeration, Record, List, Map, Optional, Pointer, Reference and Other. A visitor
 // leaves out the hooks of kinds it never meets; its Record, List, Map and Optional hooks walk
 // on with VisitValue on the parts, ForEachField and FieldPath::Member / Index.
 template <typename Visitor, typename T, typename... Args>
@@ -209,6 +215,8 @@ decltype(auto) VisitValue(Visitor&& visitor, T& value, const FieldPath& path, Ar
         return visitor.Map(value, path, std::forward<Args>(args)...);
     } else if constexpr (kind == FieldKind::Optional) {
         return visitor.Optional(value, path, std::forward<Args>(args)...);
+    } else if constexpr (kind == FieldKind::Pointer) {
+        return visitor.Pointer(value, path, std::forward<Args>(args)...);
     } else if constexpr (kind == FieldKind::Reference) {
         return visitor.Reference(value, path, std::forward<Args>(args)...);
     } else {

@@ -11,6 +11,7 @@
 #include <boost/json.hpp>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -145,6 +146,17 @@ public:
         } else {
             out.emplace();
             Read(*out, v, path);
+        }
+    }
+
+    // A nested record held by pointer: null, or a fresh record read from the value.
+    template <typename T> void Pointer(T& out, const FieldPath& path, const boost::json::value& v) {
+        if (v.is_null()) {
+            out.reset();
+        } else {
+            auto made = std::make_shared<FieldElement<T>>();
+            Read(*made, v, path);
+            out = std::move(made);
         }
     }
 

@@ -143,6 +143,9 @@ private:
         template <class T> bool Optional(T& value, const Engine::FieldPath&, std::string_view) const {
             return Empty(value);
         }
+        template <class T> bool Pointer(T& value, const Engine::FieldPath&, std::string_view) const {
+            return Empty(value);
+        }
         template <class T> bool Reference(T& value, const Engine::FieldPath&, std::string_view) const {
             return Empty(value);
         }
