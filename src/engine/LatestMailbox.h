@@ -14,8 +14,7 @@
 
 namespace Engine {
 
-template <class T>
-class LatestMailbox {
+template <class T> class LatestMailbox {
 public:
     explicit LatestMailbox(std::size_t maxSpares = 2) : m_MaxSpares(maxSpares) {}
     LatestMailbox(const LatestMailbox&) = delete;
@@ -58,8 +57,7 @@ public:
     }
 
     // Consumer: waits up to `timeout` for a value. Nothing on time-out, or once closed and empty.
-    template <class Rep, class Period>
-    std::optional<T> WaitTake(std::chrono::duration<Rep, Period> timeout) {
+    template <class Rep, class Period> std::optional<T> WaitTake(std::chrono::duration<Rep, Period> timeout) {
         std::unique_lock lock(m_Mutex);
         m_Ready.wait_for(lock, timeout, [this] { return m_Value.has_value() || m_Closed; });
         return TakeLocked();

@@ -165,7 +165,8 @@ std::string SizeProblem(const AVCodecParameters* parameters) {
     if (!AbsurdSize(parameters->width, parameters->height)) {
         return {};
     }
-    return "absurd dimensions " + std::to_string(parameters->width) + "x" + std::to_string(parameters->height);
+    return "absurd dimensions " + std::to_string(parameters->width) + "x" +
+           std::to_string(parameters->height);
 }
 
 // Reads every packet of the stream once. A read error or a corrupt packet ends the index there
@@ -480,10 +481,12 @@ struct VideoDecoderShared {
             problems.push_back(problem);
         }
     }
-    void Settle(State settled) {
+    // The count is published after the state, so a count read non-zero means ready.
+    void Settle(State settled, std::uint64_t frames) {
         {
             std::lock_guard lock(mutex);
             state = settled;
+            frameCount.store(frames);
         }
         changed.notify_all();
     }
@@ -505,10 +508,10 @@ public:
     void Run() {
         QuietLibraryLog();
         if (!Open()) {
-            m_Shared.Settle(VideoDecoderShared::State::Failed);
+            m_Shared.Settle(VideoDecoderShared::State::Failed, 0);
             return;
         }
-        m_Shared.Settle(VideoDecoderShared::State::Ready);
+        m_Shared.Settle(VideoDecoderShared::State::Ready, m_Shared.index.frames.size());
         m_Scratch.reset(av_frame_alloc());
         bool moreWork = false;
         for (;;) {
@@ -566,7 +569,8 @@ private:
             m_Shared.Report(problem);
             return false;
         }
-        const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        const AVRational rate =
+            stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
         m_Shared.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
         const std::int64_t declared = DeclaredFrames(clip.format.get(), stream, m_Shared.frameRate);
         const auto counted = static_cast<std::int64_t>(index.frames.size());
@@ -584,7 +588,6 @@ private:
             m_Shared.Report(problem);
             return false;
         }
-        m_Shared.frameCount.store(m_Shared.index.frames.size());
         return true;
     }
 
@@ -721,10 +724,9 @@ private:
                             std::to_string(picture->height) + " in frame " + std::to_string(out.index));
             return false;
         }
-        m_Scaler.reset(sws_getCachedContext(m_Scaler.release(), picture->width, picture->height,
-                                            static_cast<AVPixelFormat>(picture->format), picture->width,
-                                            picture->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-                                            nullptr));
+        m_Scaler.reset(sws_getCachedContext(
+            m_Scaler.release(), picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+            picture->width, picture->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!m_Scaler) {
             m_Shared.Report("cannot convert its pictures");
             return false;
@@ -785,7 +787,8 @@ bool VideoDecoder::HasFailed() const {
 
 bool VideoDecoder::WaitUntilSettled(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_Shared->mutex);
-    return m_Shared->changed.wait_for(lock, timeout, [&] { return m_Shared->state != VideoDecoderShared::State::Opening; });
+    return m_Shared->changed.wait_for(lock, timeout,
+                                      [&] { return m_Shared->state != VideoDecoderShared::State::Opening; });
 }
 
 std::uint64_t VideoDecoder::FrameCount() const {

@@ -118,7 +118,8 @@ bool Drain(AVCodecContext* codec, AVFormatContext* output, AVStream* stream, AVP
     }
 }
 
-bool WriteTo(const ClipSpec& spec, const std::string& path, const AVOutputFormat* format, std::string& error) {
+bool WriteTo(const ClipSpec& spec, const std::string& path, const AVOutputFormat* format,
+             std::string& error) {
     AVFormatContext* rawOutput = nullptr;
     if (avformat_alloc_output_context2(&rawOutput, format, nullptr, path.c_str()) < 0 || !rawOutput) {
         error = "cannot make the container";

@@ -6,13 +6,13 @@
 namespace Tovik {
 
 struct ClipSpec {
-    std::string path;   // the container follows the extension: .mkv, .mp4, .avi, .mov
-    int width = 160;    // even
-    int height = 96;    // even
+    std::string path; // the container follows the extension: .mkv, .mp4, .avi, .mov
+    int width = 160;  // even
+    int height = 96;  // even
     int fps = 30;
-    int frames = 60;    // 0 writes a clip without frames
+    int frames = 60;             // 0 writes a clip without frames
     std::string codec = "mjpeg"; // "mjpeg" (every frame intra) or "h264"
-    int gop = 30;       // keyframe interval of h264; B-frames are always on
+    int gop = 30;                // keyframe interval of h264; B-frames are always on
 };
 
 class ClipWriter {

@@ -1,5 +1,5 @@
-#include "ClipFixture.h"
 #include "tools/ClipTool.h"
+#include "ClipFixture.h"
 
 #include <filesystem>
 #include <sstream>

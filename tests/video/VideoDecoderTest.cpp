@@ -49,6 +49,10 @@ struct ClipCase {
     std::size_t cacheBytes;
 };
 
+void PrintTo(const ClipCase& c, std::ostream* out) {
+    *out << c.name << (c.cacheBytes > 1 ? " cached" : " uncached");
+}
+
 class ExactSeek : public ::testing::TestWithParam<ClipCase> {};
 
 // Every landing is checked against the number the frame draws of itself, with the cache kept to
@@ -80,8 +84,9 @@ TEST_P(ExactSeek, RandomSeeksAndSingleStepsLandOnTheFrameAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ExactSeek,
-                         ::testing::Values(ClipCase{"mjpeg.avi", "mjpeg", 1}, ClipCase{"mjpeg.mkv", "mjpeg", 1},
-                                           ClipCase{"h264.mp4", "h264", 1}, ClipCase{"h264.mkv", "h264", 1},
+                         ::testing::Values(ClipCase{"mjpeg.avi", "mjpeg", 1},
+                                           ClipCase{"mjpeg.mkv", "mjpeg", 1}, ClipCase{"h264.mp4", "h264", 1},
+                                           ClipCase{"h264.mkv", "h264", 1},
                                            ClipCase{"h264.mp4", "h264", std::size_t(64) << 20}),
                          [](const auto& info) {
                              std::string name = info.param.name;
@@ -111,10 +116,13 @@ TEST(FrameIndex, CountsFramesAndKeyframesByDemuxingWhateverTheContainerClaims) {
 
 TEST(FrameIndex, CountReadsZeroUntilTheIndexIsReady) {
     VideoDecoder decoder(Clip("h264.mp4", FRAMES, "h264"));
-    // Whatever the worker has reached, the count is either nothing yet or the whole clip.
-    const std::uint64_t early = decoder.FrameCount();
-    EXPECT_TRUE(early == 0 || early == std::uint64_t(FRAMES));
-    EXPECT_EQ(early != 0, decoder.IsReady() || early != 0);
+    // Watched while the worker indexes: a count shows only once the decoder says it is ready.
+    bool early = true;
+    for (int i = 0; i < 100000 && !decoder.IsReady(); ++i) {
+        const std::uint64_t count = decoder.FrameCount();
+        early = early && (count == 0 || decoder.IsReady());
+    }
+    EXPECT_TRUE(early);
     ASSERT_TRUE(decoder.WaitUntilSettled(std::chrono::seconds(20)));
     EXPECT_EQ(decoder.FrameCount(), std::uint64_t(FRAMES));
 }
@@ -202,7 +210,8 @@ std::string Oversized(const std::string& source) {
     put(avih + 40, 20000, false);
     put(avih + 44, 16, false);
     // Every JPEG start-of-frame: height then width, big-endian.
-    for (std::size_t at = bytes.find("\xff\xc0"); at != std::string::npos; at = bytes.find("\xff\xc0", at + 2)) {
+    for (std::size_t at = bytes.find("\xff\xc0"); at != std::string::npos;
+         at = bytes.find("\xff\xc0", at + 2)) {
         put(at + 5, 16, true);
         put(at + 7, 20000, true);
     }
@@ -214,9 +223,9 @@ std::string Oversized(const std::string& source) {
 struct BadClip {
     std::string name;
     std::string path;
-    std::string reason;       // part of the one error line
-    std::uint64_t frames;     // the frames that stay: those read before a fault
-    int damagedFrames;        // frames whose pictures may be spoilt
+    std::string reason;   // part of the one error line
+    std::uint64_t frames; // the frames that stay: those read before a fault
+    int damagedFrames;    // frames whose pictures may be spoilt
 };
 
 TEST(BadClips, OneErrorLineNamingTheFileAndTheReasonAndOnlyTheFramesBeforeTheFault) {
@@ -230,11 +239,11 @@ TEST(BadClips, OneErrorLineNamingTheFileAndTheReasonAndOnlyTheFramesBeforeTheFau
         {"zero frames", Clip("empty.avi", 0, "mjpeg"), "no frames", 0, 0},
         {"absurd dimensions", Oversized(avi), "absurd dimensions 20000x16", 0, 0},
         // Matroska framing broken half way: the demuxer would skip ahead, the index stops.
-        {"container corrupt in the middle", Damaged(mkv, "framing.mkv", 0.5, 300, '\x5a'), "corrupt data after frame",
-         37, 0},
+        {"container corrupt in the middle", Damaged(mkv, "framing.mkv", 0.5, 300, '\x5a'),
+         "corrupt data after frame", 37, 0},
         // One picture's data overwritten: every frame is still there and exact, one is spoilt.
-        {"picture corrupt in the middle", Damaged(avi, "picture.avi", 0.5, 3000, '\x5a'), "frame 45 is damaged",
-         FRAMES, 1},
+        {"picture corrupt in the middle", Damaged(avi, "picture.avi", 0.5, 3000, '\x5a'),
+         "frame 45 is damaged", FRAMES, 1},
         {"truncated", Truncated(mkv, 0.5), "ends early: 37 frames of the 90 it declares", 37, 0},
     };
     for (const BadClip& c : cases) {
