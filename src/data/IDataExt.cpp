@@ -7,10 +7,16 @@
 
 namespace Tovik {
 
-std::shared_ptr<Tovik::Game> IDataExt::Game(const IData&) { return Pool::Get<Tovik::Game>(); }
+Engine::Ref<Tovik::Game> IDataExt::Game(const IData&) {
+    return Pool::Get<Tovik::Game>();
+}
 
-std::shared_ptr<PlayerSecret> IDataExt::PlayerData(const IData&) { return Pool::Get<PlayerSecret>(); }
+Engine::Ref<PlayerSecret> IDataExt::PlayerData(const IData&) {
+    return Pool::Get<PlayerSecret>();
+}
 
-std::shared_ptr<GameConfig> IDataExt::Config(const IData&) { return Pool::Get<GameConfig>(); }
+Engine::Ref<GameConfig> IDataExt::Config(const IData&) {
+    return Pool::Get<GameConfig>();
+}
 
 } // namespace Tovik

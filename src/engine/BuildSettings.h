@@ -23,7 +23,8 @@ public:
     static void Reset();
 };
 
-// Where the packaged assets are: $TOVIK_ASSETS_DIR, else ./assets, else the source tree's.
+// Where the packaged assets are: $TOVIK_ASSETS_DIR, else ./assets, else an installed app's
+// <prefix>/share/tovik/assets, else the source tree's.
 class Assets {
 public:
     static std::filesystem::path Root();

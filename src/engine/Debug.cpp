@@ -1,5 +1,7 @@
 #include "engine/Debug.h"
 
+#include "engine/Context.h"
+
 #include <cstdio>
 #include <execinfo.h>
 #include <mutex>
@@ -13,6 +15,8 @@ struct HandlerEntry {
     LogHandler handler;
 };
 
+} // namespace
+
 struct LoggerState {
     std::recursive_mutex mutex;
     LogType filter = LogType::Log;
@@ -21,9 +25,12 @@ struct LoggerState {
     std::vector<HandlerEntry> handlers;
 };
 
+TOVIK_ENGINE_STATE(LoggerState)
+
+namespace {
+
 LoggerState& State() {
-    static LoggerState state;
-    return state;
+    return Context::Current().Get<LoggerState>();
 }
 
 int Rank(LogType type) {

@@ -1,5 +1,6 @@
 #include "engine/GameObject.h"
 
+#include "engine/Context.h"
 #include "engine/World.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::SetActive(bool active) {
+    TOVIK_ASSERT_MAIN_THREAD("GameObject::SetActive");
     if (m_ActiveSelf == active || IsDestroyed()) {
         return;
     }
@@ -71,7 +73,6 @@ std::string GameObject::Path() const {
 
 void GameObject::Attach(std::shared_ptr<Component> component) {
     component->m_GameObject = this;
-    component->m_Self = component;
     m_Components.push_back(component);
     World::Get().OnAttached(*component);
 }

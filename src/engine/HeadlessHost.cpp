@@ -1,30 +1,20 @@
 #include "engine/HeadlessHost.h"
 
 #include "engine/Application.h"
-#include "engine/Input.h"
-#include "engine/MainThreadDispatcher.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/SceneLoader.h"
-#include "engine/SceneManager.h"
 #include "engine/Time.h"
 
 #include <algorithm>
 #include <unistd.h>
 
 namespace Engine {
-namespace {
-std::vector<std::function<void()>>& Hooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
-}
-} // namespace
 
 void HeadlessHost::AddResetHook(std::function<void()> hook) {
-    Hooks().push_back(std::move(hook));
+    Context::AddResetHook(std::move(hook));
 }
 
-HeadlessHost::HeadlessHost() {
-    ResetAll();
+HeadlessHost::HeadlessHost() : m_Context(std::make_unique<Context>()) {
+    Time::UseManualClock();
     // A data folder of its own, so a test never touches the user's saved data.
     static int s_Counter = 0;
     m_DataDir = std::filesystem::temp_directory_path() /
@@ -34,32 +24,16 @@ HeadlessHost::HeadlessHost() {
     Application::SetPersistentDataPath(m_DataDir);
     Debug::SetConsoleOutput(false);
     Debug::SetFilterLogType(LogType::Log);
-    m_HandlerId = Debug::AddMessageHandler([this](std::string_view message, std::string_view, LogType type) {
+    Debug::AddMessageHandler([this](std::string_view message, std::string_view, LogType type) {
         m_Logs.push_back({type, std::string(message)});
     });
 }
 
 HeadlessHost::~HeadlessHost() {
-    ResetAll();
+    // The world goes first, while the data folder is still there for what it saves on the way out.
+    m_Context.reset();
     std::error_code ec;
     std::filesystem::remove_all(m_DataDir, ec);
-    Debug::RemoveMessageHandler(m_HandlerId);
-    Debug::SetConsoleOutput(true);
-    Debug::SetFilterLogType(LogType::Log);
-}
-
-void HeadlessHost::ResetAll() {
-    World::Get().Shutdown();
-    PlayerPrefs::Close();
-    for (auto& hook : Hooks()) {
-        hook();
-    }
-    SceneManager::Reset();
-    MainThreadDispatcher::Clear();
-    Application::Reset();
-    Input::Reset();
-    Time::UseManualClock();
-    Time::Reset();
 }
 
 Scene& HeadlessHost::LoadSceneFile(const std::filesystem::path& file) {

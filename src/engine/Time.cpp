@@ -1,11 +1,11 @@
 #include "engine/Time.h"
 
+#include "engine/Context.h"
+
 #include <algorithm>
 #include <chrono>
 
 namespace Engine {
-namespace {
-
 struct TimeState {
     bool manual = false;
     double manualNow = 0.0;
@@ -22,9 +22,12 @@ struct TimeState {
     bool inFixed = false;
 };
 
+TOVIK_ENGINE_STATE(TimeState)
+
+namespace {
+
 TimeState& State() {
-    static TimeState state;
-    return state;
+    return Context::Current().Get<TimeState>();
 }
 
 double ClockNow() {

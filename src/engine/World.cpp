@@ -1,8 +1,10 @@
 #include "engine/World.h"
 
+#include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/Guarded.h"
 #include "engine/MainThreadDispatcher.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 
 #include <algorithm>
@@ -11,13 +13,13 @@
 namespace Engine {
 
 World& World::Get() {
-    static World world;
-    return world;
+    return Context::Current().GetWorld();
 }
 
 // ---- objects ---------------------------------------------------------------------------------
 
 GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
+    TOVIK_ASSERT_MAIN_THREAD("World::CreateGameObject");
     auto go = std::make_shared<GameObject>(std::move(name));
     GameObject& ref = *go;
     if (parent) {
@@ -40,6 +42,7 @@ GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
 }
 
 void World::Destroy(Object* object) {
+    TOVIK_ASSERT_MAIN_THREAD("World::Destroy");
     if (!object || object->IsDestroyed()) {
         return;
     }
@@ -47,6 +50,7 @@ void World::Destroy(Object* object) {
 }
 
 void World::DestroyImmediate(Object* object) {
+    TOVIK_ASSERT_MAIN_THREAD("World::DestroyImmediate");
     if (object && !object->IsDestroyed()) {
         DestroyNow(object);
     }
@@ -377,6 +381,7 @@ void World::RunHooks(FramePhase phase) {
 }
 
 void World::Frame() {
+    TOVIK_ASSERT_MAIN_THREAD("World::Frame");
     if (m_Quitting) {
         return;
     }
@@ -394,6 +399,8 @@ void World::Frame() {
     if (m_PostedQuit) {
         m_PostedQuit = false;
         ForEachLive([](Component& c) { c.OnApplicationQuit(); });
+        // The quit callbacks saved: fold the settings log into the file while the process lives.
+        PlayerPrefs::Checkpoint();
         m_Quitting = true;
         m_InFrame = false;
         return;
@@ -424,7 +431,7 @@ void World::Frame() {
             c.Update();
         }
     });
-    ResumeRoutines(false);
+    m_Routines.RunPass(WaitPhase::AfterUpdate);
     RunHooks(FramePhase::AfterRoutines);
     ForEachLive([](Component& c) {
         if (c.m_StartCalled) {
@@ -441,7 +448,7 @@ void World::Frame() {
         }
     });
     RunHooks(FramePhase::AfterGui);
-    ResumeRoutines(true);
+    m_Routines.RunPass(WaitPhase::EndOfFrame);
     EndFrameWork();
     m_InFrame = false;
 }
@@ -474,134 +481,6 @@ void World::ReleaseGraveyard() {
     }
 }
 
-// ---- routines --------------------------------------------------------------------------------
-
-RoutineId World::StartRoutine(Component& owner, Routine routine) {
-    Routine::Handle handle = routine.Release();
-    if (!handle) {
-        return {};
-    }
-    if (owner.IsDestroyed() || !owner.m_GameObject || !owner.m_GameObject->activeInHierarchy()) {
-        Debug::LogError("Coroutine couldn't be started because the game object '" +
-                        (owner.m_GameObject ? owner.m_GameObject->GetName() : std::string("?")) +
-                        "' is inactive!");
-        handle.destroy();
-        return {};
-    }
-    int64_t id = m_NextRoutineId++;
-    m_Routines.push_back({id, handle, Ref<Component>(&owner)});
-    m_RunningStack.push_back(id);
-    handle.resume();
-    m_RunningStack.pop_back();
-    auto it = std::find_if(m_Routines.begin(), m_Routines.end(),
-                           [id](const RunningRoutine& r) { return r.id == id; });
-    if (it != m_Routines.end() && (handle.done() || it->stopped)) {
-        // Marked, not erased: a routine pass may be walking the list by index.
-        handle.destroy();
-        it->handle = {};
-        it->stopped = true;
-        return {};
-    }
-    return {id};
-}
-
-void World::StopRoutine(RoutineId id) {
-    for (auto& r : m_Routines) {
-        if (r.id == id.value && !r.stopped) {
-            r.stopped = true;
-            // A routine on the stack is destroyed once it suspends.
-            if (std::find(m_RunningStack.begin(), m_RunningStack.end(), r.id) == m_RunningStack.end()) {
-                r.handle.destroy();
-                r.handle = {};
-            }
-        }
-    }
-}
-
-void World::StopRoutines(const Component& owner) {
-    for (auto& r : m_Routines) {
-        if (!r.stopped && r.owner.RawUnchecked() == &owner) {
-            StopRoutine({r.id});
-        }
-    }
-}
-
-size_t World::RoutineCount() const {
-    return static_cast<size_t>(std::count_if(m_Routines.begin(), m_Routines.end(),
-                                             [](const RunningRoutine& r) { return !r.stopped; }));
-}
-
-void World::ResumeRoutines(bool endOfFrame) {
-    const int64_t frame = Time::FrameCount();
-    const size_t count = m_Routines.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (m_Routines[i].stopped) {
-            continue;
-        }
-        Component* owner = m_Routines[i].owner.Get();
-        if (!owner || !owner->m_GameObject || !owner->m_GameObject->activeInHierarchy()) {
-            StopRoutine({m_Routines[i].id});
-            continue;
-        }
-        Routine::Handle handle = m_Routines[i].handle;
-        const RoutineWait& wait = handle.promise().wait;
-        bool ready = false;
-        if (endOfFrame) {
-            ready = wait.kind == WaitKind::EndOfFrame;
-        } else if (wait.frame < frame) {
-            switch (wait.kind) {
-            case WaitKind::ScaledSeconds:
-                ready = Time::GameTime() >= wait.until;
-                break;
-            case WaitKind::RealSeconds:
-                ready = Time::RealtimeSinceStartup() >= wait.until;
-                break;
-            case WaitKind::NextFrame:
-                ready = true;
-                break;
-            case WaitKind::Until:
-                if (wait.predicate) {
-                    // The condition may stop this very routine; its frame must outlive the call.
-                    m_RunningStack.push_back(m_Routines[i].id);
-                    ready = wait.predicate();
-                    m_RunningStack.pop_back();
-                } else {
-                    ready = true;
-                }
-                break;
-            case WaitKind::None:
-                ready = true;
-                break;
-            case WaitKind::EndOfFrame:
-                break;
-            }
-        }
-        if (m_Routines[i].stopped) {
-            // Stopped by its own wait condition: destroyed now that nothing runs it.
-            if (m_Routines[i].handle) {
-                m_Routines[i].handle.destroy();
-                m_Routines[i].handle = {};
-            }
-            continue;
-        }
-        if (!ready) {
-            continue;
-        }
-        const int64_t id = m_Routines[i].id;
-        m_RunningStack.push_back(id);
-        handle.resume();
-        m_RunningStack.pop_back();
-        // The vector may have grown while the routine ran; find the entry again by index.
-        RunningRoutine& entry = m_Routines[i];
-        if (handle.done() || entry.stopped) {
-            handle.destroy();
-            entry.handle = {};
-            entry.stopped = true;
-        }
-    }
-    std::erase_if(m_Routines, [](const RunningRoutine& r) { return r.stopped; });
-}
-
 // ---- teardown --------------------------------------------------------------------------------
 
 void World::Shutdown() {
@@ -613,12 +492,7 @@ void World::Shutdown() {
         }
         m_PersistentScene.reset();
     }
-    for (auto& r : m_Routines) {
-        if (r.handle) {
-            r.handle.destroy();
-        }
-    }
-    m_Routines.clear();
+    m_Routines.Clear();
     m_DestroyQueue.clear();
     m_EndOfFrameActions.clear();
     m_SuspendedRoots.clear();

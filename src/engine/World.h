@@ -3,6 +3,7 @@
 // destruction. One instance, reached through World::Get(); tests reset it between cases.
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/Scene.h"
 
 #include <functional>
@@ -86,11 +87,13 @@ public:
     int AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(int id);
 
-    // Routines.
-    RoutineId StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(RoutineId id);
-    void StopRoutines(const Component& owner);
-    size_t RoutineCount() const;
+    // Routines (see RoutineScheduler).
+    RoutineId StartRoutine(Component& owner, Routine routine) {
+        return m_Routines.Start(owner, std::move(routine));
+    }
+    void StopRoutine(RoutineId id) { m_Routines.Stop(id); }
+    void StopRoutines(const Component& owner) { m_Routines.StopAll(owner); }
+    size_t RoutineCount() const { return m_Routines.Count(); }
 
     // Destroys everything and forgets all state (end of run, between tests).
     void Shutdown();
@@ -101,12 +104,6 @@ public:
     void OnEnabledChanged(Component& component);
 
 private:
-    struct RunningRoutine {
-        int64_t id;
-        Routine::Handle handle;
-        Ref<Component> owner;
-        bool stopped = false;
-    };
     struct Hook {
         int id;
         FramePhase phase;
@@ -118,7 +115,6 @@ private:
     void DestroyNow(Object* object);
     void DestroyObjectTree(GameObject& object, std::vector<std::shared_ptr<Object>>& graveyard);
     void Detach(GameObject& object, std::shared_ptr<GameObject>& holder);
-    void ResumeRoutines(bool endOfFrame);
     void RunHooks(FramePhase phase);
     void EndFrameWork();
     void ReleaseGraveyard();
@@ -127,9 +123,7 @@ private:
     std::vector<std::unique_ptr<Scene>> m_Scenes;
     std::unique_ptr<Scene> m_PersistentScene;
     std::vector<Ref<Component>> m_Behaviours;
-    std::vector<RunningRoutine> m_Routines;
-    int64_t m_NextRoutineId = 1;
-    std::vector<int64_t> m_RunningStack;
+    RoutineScheduler m_Routines;
     std::vector<Ref<Object>> m_DestroyQueue;
     std::vector<std::shared_ptr<Object>> m_Graveyard;
     std::vector<std::function<void()>> m_EndOfFrameActions;

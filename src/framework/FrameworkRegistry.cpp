@@ -1,7 +1,9 @@
 #include "framework/FrameworkRegistry.h"
 
+#include "debug/CheatCode.h"
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Context.h"
 #include "framework/BaseBehaviour.h"
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
@@ -10,10 +12,15 @@
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
+#include "services/notifications/NotificationBehaviour.h"
+#include "services/notifications/NotificationController.h"
 
 namespace Tovik {
 
 void RegisterFrameworkComponents() {
+    // Every new engine context (a test host, the game's run) starts with cleared framework statics.
+    static const int s_ResetHook = Engine::Context::AddResetHook(&ResetFrameworkStatics);
+    (void)s_ResetHook;
     using Engine::ComponentRegistry;
     ComponentRegistry::Register<Engine::Camera>("Camera");
     ComponentRegistry::Register<EventController>("EventController");
@@ -21,6 +28,9 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<ModuleController>("ModuleController");
     ComponentRegistry::Register<_EmptyController>("_EmptyController");
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
+    ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
+    ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
+    ComponentRegistry::Register<NotificationController>("NotificationController");
 }
 
 void ResetFrameworkStatics() {

@@ -7,7 +7,15 @@
 
 namespace Tovik {
 
-std::shared_ptr<GameConfig> _BaseBehaviour::Config() {
+Engine::Ref<Tovik::Game> _BaseBehaviour::Game() {
+    return Pool::Get<Tovik::Game>();
+}
+
+Engine::Ref<PlayerSecret> _BaseBehaviour::PlayerData() {
+    return Pool::Get<PlayerSecret>();
+}
+
+Engine::Ref<GameConfig> _BaseBehaviour::Config() {
     return Pool::Get<GameConfig>();
 }
 

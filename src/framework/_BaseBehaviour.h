@@ -3,8 +3,6 @@
 // each call looks again.
 #include "framework/BaseBehaviour.h"
 
-#include <memory>
-
 namespace Tovik {
 
 class GameConfig;
@@ -14,9 +12,9 @@ struct PlayerSecret;
 class _BaseBehaviour : public BaseBehaviour {
 protected:
     // The services hub, the gameplay group and the UI group join these with their classes.
-    static std::shared_ptr<Tovik::Game> Game();
-    static std::shared_ptr<PlayerSecret> PlayerData();
-    static std::shared_ptr<GameConfig> Config();
+    static Engine::Ref<Tovik::Game> Game();
+    static Engine::Ref<PlayerSecret> PlayerData();
+    static Engine::Ref<GameConfig> Config();
 };
 
 } // namespace Tovik

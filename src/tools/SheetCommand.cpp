@@ -9,7 +9,12 @@
 #include "tools/GoogleSheetToCSV.h"
 #include "tools/GoogleSheetUtility.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -124,32 +129,95 @@ void WriteRows(const CsvRows& rows, std::ostream& out) {
     out.flush();
 }
 
+constexpr std::string_view TEMP_MARK = ".tmp-";
+
 // Written beside the target, synced, then renamed over it: a crash leaves the old file or the new one.
 bool WriteAtomically(const fs::path& path, const std::string& text, std::ostream& err) {
     fs::path temp = path;
-    temp += ".tmp-" + std::to_string(::getpid());
+    temp += std::string(TEMP_MARK) + std::to_string(::getpid());
+    std::string why;
+    auto failed = [&](const std::string& step) {
+        why = step + ": " + std::strerror(errno);
+        return false;
+    };
     FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size() &&
-              std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    if (f != nullptr) {
-        ok = std::fclose(f) == 0 && ok;
+    bool ok = f != nullptr || failed("cannot create " + temp.string());
+    ok = ok && (std::fwrite(text.data(), 1, text.size(), f) == text.size() ||
+                failed("cannot write " + temp.string()));
+    ok = ok && (std::fflush(f) == 0 || failed("cannot write " + temp.string()));
+    ok = ok && (::fsync(::fileno(f)) == 0 || failed("cannot sync " + temp.string()));
+    if (f != nullptr && std::fclose(f) != 0 && ok) {
+        ok = failed("cannot write " + temp.string());
     }
     std::error_code ec;
     if (ok) {
         fs::rename(temp, path, ec);
-        ok = !ec;
+        if (ec) {
+            ok = false;
+            why = "cannot rename " + temp.string() + " over it: " + ec.message();
+        }
     }
     if (!ok) {
-        fs::remove(temp, ec);
-        err << "tovik-sheet: cannot write " << path.string() << "\n";
+        if (f != nullptr) {
+            fs::remove(temp, ec);
+        }
+        err << "tovik-sheet: cannot write " << path.string() << " (" << why << "); it is unchanged\n";
     }
     return ok;
+}
+
+// An import killed before its rename leaves "<asset>.tmp-<pid>" behind; one whose process is gone
+// is removed. A live process's file is another import at work and is left alone.
+void RemoveStaleTemporaries(const fs::path& asset, std::ostream& err) {
+    const fs::path folder = asset.has_parent_path() ? asset.parent_path() : fs::path(".");
+    const std::string prefix = asset.filename().string() + std::string(TEMP_MARK);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || name.size() == prefix.size() || !entry.is_regular_file(ec)) {
+            continue;
+        }
+        std::string_view digits = std::string_view(name).substr(prefix.size());
+        pid_t pid = 0;
+        auto [end, parsed] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (parsed != std::errc() || end != digits.data() + digits.size() || pid <= 0 || pid == ::getpid() ||
+            ::kill(pid, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        if (fs::remove(entry.path(), ec)) {
+            err << "tovik-sheet: removed " << entry.path().string()
+                << ", left by an import that did not finish\n";
+        }
+    }
+}
+
+// Members of the asset text that the type does not have: they would be dropped by the rewrite,
+// which means --type names the wrong type.
+void UnknownMembers(const boost::json::value& text, const boost::json::value& known, const std::string& path,
+                    std::vector<std::string>& out) {
+    if (text.is_object() && known.is_object()) {
+        for (const auto& [key, value] : text.as_object()) {
+            std::string at = path.empty() ? std::string(key) : path + "." + std::string(key);
+            if (const boost::json::value* mapped = known.as_object().if_contains(key)) {
+                UnknownMembers(value, *mapped, at, out);
+            } else {
+                out.push_back(std::move(at));
+            }
+        }
+    } else if (text.is_array() && known.is_array()) {
+        const auto& a = text.as_array();
+        const auto& b = known.as_array();
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            UnknownMembers(a[i], b[i], path + "[" + std::to_string(i) + "]", out);
+        }
+    }
 }
 
 struct ImportArgs {
     fs::path csv;
     fs::path asset;
     std::string list;
+    std::string type;
 };
 
 template <class Asset>
@@ -161,12 +229,25 @@ int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool te
     }
     Tovik::JsonDotNetModule json;
     Asset asset{};
+    std::vector<std::string> unknown;
     try {
-        Tovik::JsonConvert::ReadInto(json.Read(*assetText), asset);
+        boost::json::value tree = json.Read(*assetText);
+        Tovik::JsonConvert::ReadInto(tree, asset);
+        UnknownMembers(tree, Tovik::JsonConvert::ToValue(asset), "", unknown);
     } catch (const std::exception& e) {
         err << "tovik-sheet: " << args.asset.string() << " is not a readable asset: " << e.what() << "\n";
         return SheetCommand::EXIT_FAILED;
     }
+    if (!unknown.empty()) {
+        err << "tovik-sheet: " << args.asset.string() << " has members that " << args.type
+            << " does not have (is --type right?):";
+        for (const std::string& member : unknown) {
+            err << ' ' << member;
+        }
+        err << "; it is unchanged\n";
+        return SheetCommand::EXIT_FAILED;
+    }
+    RemoveStaleTemporaries(args.asset, err);
     const void* list = nullptr;
     if (!args.list.empty()) {
         list = GoogleSheetUtility::FindListField(asset, args.list);
@@ -319,6 +400,7 @@ int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, s
         if (!haveFile || type.empty() || importArgs.asset.empty()) {
             return UsageError(err, "import needs FILE, --type and --asset");
         }
+        importArgs.type = type;
         auto it = Importers().find(type);
         if (it == Importers().end()) {
             return UsageError(err, "unknown type " + type);

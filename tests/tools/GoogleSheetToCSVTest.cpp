@@ -93,6 +93,8 @@ TEST(GoogleSheetToCSV, LinksGiveDocumentAndSheetIds) {
         {"https://host/spreadsheets/d/ID/edit?a=1#gid=7", "ID", std::nullopt},
         {"https://host/other/ID/edit", "", std::nullopt},
         {"https://host/spreadsheets/d/ID", "", std::nullopt},
+        // The id runs to the link's last "/".
+        {"https://host/spreadsheets/d/ID/edit/more#gid=3", "ID/edit", "3"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GoogleSheetToCSV::GetDocId(c.url), c.docId) << c.url;
