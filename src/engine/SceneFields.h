@@ -204,6 +204,9 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
             out.emplace();
             ReadField(*out, v, ctx);
         }
+    } else if constexpr (requires { out.ReadSceneValue(v, ctx); }) {
+        // A type that reads itself (an event list with its bound methods).
+        out.ReadSceneValue(v, ctx);
     } else if constexpr (boost::describe::has_describe_members<T>::value) {
         ReadDescribed(out, v, ctx);
     } else {

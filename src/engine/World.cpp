@@ -6,11 +6,17 @@
 #include "engine/MainThreadDispatcher.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
+#include "engine/TweenManager.h"
+#include "engine/ui/UISystem.h"
 
 #include <algorithm>
 #include <cassert>
 
 namespace Engine {
+
+World::World() : m_Tweens(std::make_unique<TweenManager>()), m_Ui(std::make_unique<UISystem>()) {}
+
+World::~World() = default;
 
 World& World::Get() {
     return Context::Current().GetWorld();
@@ -432,6 +438,7 @@ void World::Frame() {
         }
     });
     m_Routines.RunPass(WaitPhase::AfterUpdate);
+    m_Tweens->Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     RunHooks(FramePhase::AfterRoutines);
     ForEachLive([](Component& c) {
         if (c.m_StartCalled) {
@@ -439,6 +446,7 @@ void World::Frame() {
         }
     });
     RunHooks(FramePhase::BeforeRender);
+    m_Ui->Layout();
     if (m_Platform) {
         m_Platform->Render(*this);
     }
@@ -484,6 +492,7 @@ void World::ReleaseGraveyard() {
 // ---- teardown --------------------------------------------------------------------------------
 
 void World::Shutdown() {
+    m_Tweens->Clear();
     UnloadScenes();
     if (m_PersistentScene) {
         for (auto& root : std::vector<std::shared_ptr<GameObject>>(m_PersistentScene->m_Roots)) {

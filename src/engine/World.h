@@ -24,9 +24,21 @@ public:
     virtual void Render(class World& world) = 0;
 };
 
+class TweenManager;
+class UISystem;
+
 class World {
 public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
     static World& Get();
+
+    // The tweens this world advances once a frame, after the routines.
+    TweenManager& Tweens() { return *m_Tweens; }
+    // The canvases of this world and the press in progress on them.
+    UISystem& UI() { return *m_Ui; }
 
     // Objects. New objects go to the active scene (or under parent) and wake at once unless a
     // scene load is assembling them.
@@ -136,6 +148,8 @@ private:
     double m_FixedAccumulator = 0.0;
     IPlatform* m_Platform = nullptr;
     std::vector<Hook> m_Hooks;
+    std::unique_ptr<TweenManager> m_Tweens;
+    std::unique_ptr<UISystem> m_Ui;
     int m_NextHookId = 1;
 };
 

@@ -1,9 +1,9 @@
 #include "framework/FrameworkRegistry.h"
 
 #include "debug/CheatCode.h"
-#include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Context.h"
+#include "engine/EngineComponents.h"
 #include "framework/BaseBehaviour.h"
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
@@ -22,7 +22,7 @@ void RegisterFrameworkComponents() {
     static const int s_ResetHook = Engine::Context::AddResetHook(&ResetFrameworkStatics);
     (void)s_ResetHook;
     using Engine::ComponentRegistry;
-    ComponentRegistry::Register<Engine::Camera>("Camera");
+    Engine::RegisterEngineComponents();
     ComponentRegistry::Register<EventController>("EventController");
     ComponentRegistry::Register<StaticObjectsContainer>("StaticObjectsContainer");
     ComponentRegistry::Register<ModuleController>("ModuleController");
