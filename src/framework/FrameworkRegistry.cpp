@@ -1,6 +1,7 @@
 #include "framework/FrameworkRegistry.h"
 
 #include "debug/CheatCode.h"
+#include "data/DataController.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Context.h"
 #include "engine/EngineComponents.h"
@@ -12,6 +13,8 @@
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
+#include "services/SaveLog.h"
+#include "services/ServicesController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
 
@@ -28,6 +31,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<ModuleController>("ModuleController");
     ComponentRegistry::Register<_EmptyController>("_EmptyController");
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
+    ComponentRegistry::Register<ServicesController>("ServicesController");
+    ComponentRegistry::Register<DataController>("DataController");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
@@ -40,6 +45,7 @@ void ResetFrameworkStatics() {
     Pool::ClearAll();
     BaseBehaviour::ClearFindCache();
     CameraHelper::SetMainCam(nullptr);
+    SaveLog::Reset();
 }
 
 } // namespace Tovik
