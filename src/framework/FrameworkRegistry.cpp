@@ -15,6 +15,7 @@
 #include "framework/Templates.h"
 #include "services/SaveLog.h"
 #include "services/ServicesController.h"
+#include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
 
@@ -36,6 +37,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
+    ComponentRegistry::Register<ConsentController>("ConsentController");
+    ComponentRegistry::Register<AppTrackingTransparencyExample>("AppTrackingTransparencyExample");
 }
 
 void ResetFrameworkStatics() {
