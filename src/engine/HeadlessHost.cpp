@@ -7,6 +7,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/WebClient.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -50,6 +51,7 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::ResetAll() {
     World::Get().Shutdown();
+    WebClient::Reset();
     PlayerPrefs::Close();
     for (auto& hook : Hooks()) {
         hook();

@@ -4,6 +4,7 @@
 #include "engine/Guarded.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/Time.h"
+#include "engine/WebClient.h"
 
 #include <algorithm>
 #include <cassert>
@@ -398,6 +399,8 @@ void World::Frame() {
         m_InFrame = false;
         return;
     }
+    // Early phase: replies that arrived, then work handed back by other threads.
+    WebClient::Pump();
     MainThreadDispatcher::ExecutePending();
 
     m_FixedAccumulator += Time::DeltaTime();

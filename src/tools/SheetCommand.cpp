@@ -8,6 +8,8 @@
 #include "tools/AdjustAnalyticEventConfig.h"
 #include "tools/GoogleSheetToCSV.h"
 #include "tools/GoogleSheetUtility.h"
+#include "tools/VantelEditorHelper.h"
+#include "engine/WebClient.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -146,8 +148,28 @@ bool WriteAtomically(const fs::path& path, const std::string& text, std::ostream
     return ok;
 }
 
+// The sheet's rows through the sheet proxy, blocking; the reason on standard error when none came.
+std::optional<CsvRows> DownloadRows(const std::string& link, bool skipFirstLine, std::ostream& err) {
+    std::string address;
+    try {
+        address = GoogleSheetToCSV::ParseGoogleSheetUrl(link);
+    } catch (const std::exception& e) {
+        err << "tovik-sheet: " << e.what() << "\n";
+        return std::nullopt;
+    }
+    Engine::Debug::Log("DownloadCSV: " + address);
+    GoogleSheetToCSV::DownloadOutcome outcome = GoogleSheetToCSV::ReadDownload(
+        Engine::WebClient::SendBlocking(VantelEditorHelper::GetWebRequestCsvFromAuthUrl(address)), skipFirstLine);
+    if (!outcome.rows) {
+        err << "tovik-sheet: " << outcome.error << "\n";
+    }
+    return std::move(outcome.rows);
+}
+
 struct ImportArgs {
     fs::path csv;
+    // When set, the rows come from this sheet link through the sheet proxy instead of csv.
+    std::string link;
     fs::path asset;
     std::string list;
 };
@@ -177,14 +199,23 @@ int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool te
     }
 
     std::error_code ec;
-    ProgressBar progress(err, terminal && fs::file_size(args.csv, ec) >= PROGRESS_MIN_BYTES);
-    std::optional<std::string> csvText = ReadFile(args.csv, err, progress);
-    if (!csvText) {
-        return SheetCommand::EXIT_FAILED;
+    ProgressBar progress(err, terminal && args.link.empty() && fs::file_size(args.csv, ec) >= PROGRESS_MIN_BYTES);
+    CsvRows rows;
+    if (!args.link.empty()) {
+        std::optional<CsvRows> downloaded = DownloadRows(args.link, false, err);
+        if (!downloaded) {
+            err << "tovik-sheet: " << args.asset.string() << " is unchanged\n";
+            return SheetCommand::EXIT_FAILED;
+        }
+        rows = std::move(*downloaded);
+    } else {
+        std::optional<std::string> csvText = ReadFile(args.csv, err, progress);
+        if (!csvText) {
+            return SheetCommand::EXIT_FAILED;
+        }
+        progress.Show("parsing", 0, 1);
+        rows = GoogleSheetToCSV::ParseCSV(*csvText, false);
     }
-    progress.Show("parsing", 0, 1);
-    CsvRows rows = GoogleSheetToCSV::ParseCSV(*csvText, false);
-    csvText.reset();
     const std::string assetName = args.asset.stem().string();
     ImportOutcome outcome = GoogleSheetUtility::ParseCSVToConfigAsset(
         rows, asset, assetName, {}, list,
@@ -201,7 +232,7 @@ int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool te
         err << "tovik-sheet: the asset has no list of records to import into\n";
         return SheetCommand::EXIT_FAILED;
     case ImportOutcome::Status::NoRows:
-        err << "tovik-sheet: " << args.csv.string() << " has no rows\n";
+        err << "tovik-sheet: " << (args.link.empty() ? args.csv.string() : args.link) << " has no rows\n";
         return SheetCommand::EXIT_FAILED;
     }
     if (!WriteAtomically(args.asset, json.ToJson(asset) + "\n", err)) {
@@ -210,6 +241,41 @@ int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool te
     out << assetName << " Change Count: " << outcome.changeCount << "\n";
     return SheetCommand::EXIT_OK;
 }
+
+// The attribution table refilled from its own sheet link through the sheet proxy.
+int AdjustLoad(const fs::path& assetPath, std::ostream& out, std::ostream& err) {
+    ProgressBar bar(err, false);
+    std::optional<std::string> assetText = ReadFile(assetPath, err, bar);
+    if (!assetText) {
+        return SheetCommand::EXIT_FAILED;
+    }
+    Tovik::JsonDotNetModule json;
+    AdjustAnalyticEventConfig config;
+    try {
+        Tovik::JsonConvert::ReadInto(json.Read(*assetText), config);
+    } catch (const std::exception& e) {
+        err << "tovik-sheet: " << assetPath.string() << " is not a readable asset: " << e.what() << "\n";
+        return SheetCommand::EXIT_FAILED;
+    }
+    const std::vector<AdjustAnalyticEventConfig::Param> previous = config.listData;
+    std::string error;
+    if (!config.LoadData(&error)) {
+        err << "tovik-sheet: " << error << "; " << assetPath.string() << " is unchanged\n";
+        return SheetCommand::EXIT_FAILED;
+    }
+    if (!WriteAtomically(assetPath, json.ToJson(config) + "\n", err)) {
+        return SheetCommand::EXIT_FAILED;
+    }
+    out << assetPath.stem().string()
+        << " Change Count: " << GoogleSheetUtility::CalculateChange(&previous, &config.listData) << "\n";
+    return SheetCommand::EXIT_OK;
+}
+
+// The online commands print their own outcome; the log lines of the download would repeat it.
+struct QuietLog {
+    QuietLog() { Engine::Debug::SetConsoleOutput(false); }
+    ~QuietLog() { Engine::Debug::SetConsoleOutput(true); }
+};
 
 using Importer = int (*)(const ImportArgs&, std::ostream&, std::ostream&, bool);
 
@@ -232,6 +298,9 @@ const char* SheetCommand::Usage() {
     return "usage: tovik-sheet rows FILE [--skip-first-line]\n"
            "       tovik-sheet url LINK\n"
            "       tovik-sheet import FILE --type TYPE --asset ASSET.json [--list FIELD]\n"
+           "       tovik-sheet download LINK [--skip-first-line]\n"
+           "       tovik-sheet import-url LINK --type TYPE --asset ASSET.json [--list FIELD]\n"
+           "       tovik-sheet adjust-load --asset ASSET.json\n"
            "types: AdjustAnalyticEventConfig, NotificationData\n";
 }
 
@@ -282,7 +351,38 @@ int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, s
             << address << "\n";
         return EXIT_OK;
     }
-    if (command == "import") {
+    if (command == "download") {
+        std::optional<std::string> link;
+        bool skip = false;
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--skip-first-line") {
+                skip = true;
+            } else if (!link && !args[i].starts_with("--")) {
+                link = args[i];
+            } else {
+                return UsageError(err, "unexpected argument " + args[i]);
+            }
+        }
+        if (!link) {
+            return UsageError(err, "download needs a LINK");
+        }
+        QuietLog quiet;
+        std::optional<CsvRows> rows = DownloadRows(*link, skip, err);
+        if (!rows) {
+            return EXIT_FAILED;
+        }
+        WriteRows(*rows, out);
+        return out ? EXIT_OK : EXIT_FAILED;
+    }
+    if (command == "adjust-load") {
+        if (args.size() != 3 || args[1] != "--asset" || args[2].empty()) {
+            return UsageError(err, "adjust-load needs --asset ASSET.json");
+        }
+        QuietLog quiet;
+        return AdjustLoad(args[2], out, err);
+    }
+    if (command == "import" || command == "import-url") {
+        const bool fromLink = command == "import-url";
         ImportArgs importArgs;
         std::string type;
         bool haveFile = false;
@@ -310,14 +410,19 @@ int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, s
                     return UsageError(err, "--list needs one FIELD");
                 }
             } else if (!haveFile && !a.starts_with("--")) {
-                importArgs.csv = a;
+                if (fromLink) {
+                    importArgs.link = a;
+                } else {
+                    importArgs.csv = a;
+                }
                 haveFile = true;
             } else {
                 return UsageError(err, "unexpected argument " + a);
             }
         }
         if (!haveFile || type.empty() || importArgs.asset.empty()) {
-            return UsageError(err, "import needs FILE, --type and --asset");
+            return UsageError(err, fromLink ? "import-url needs LINK, --type and --asset"
+                                            : "import needs FILE, --type and --asset");
         }
         auto it = Importers().find(type);
         if (it == Importers().end()) {
