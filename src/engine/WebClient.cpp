@@ -35,6 +35,8 @@ struct WebTransfer {
     WebClient::Callback onDone;
     // The pump that began after this transfer started; the manual clock's wait covers it.
     uint64_t startedBeforePump = 0;
+    // Order of sending: replies completed in one pump are delivered in this order.
+    uint64_t sequence = 0;
     std::chrono::steady_clock::time_point deadline;
 };
 
@@ -189,6 +191,7 @@ public:
         auto t = std::make_shared<WebTransfer>();
         t->onDone = std::move(onDone);
         t->startedBeforePump = m_PumpCount + 1;
+        t->sequence = ++m_Sequence;
         if (!WebUtility::IsHttpUrl(request.Url())) {
             t->result.isNetworkError = true;
             t->result.error = "not an http or https address";
@@ -328,6 +331,8 @@ private:
     void Deliver() {
         std::vector<std::shared_ptr<WebTransfer>> done;
         done.swap(m_Completed);
+        // Arrival order depends on the other side; sending order does not.
+        std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
         for (auto& t : done) {
             if (t->state != WebTransfer::State::Done || !t->onDone) {
                 continue;
@@ -343,6 +348,7 @@ private:
     bool m_HasTimer = false;
     Clock::time_point m_Timer;
     uint64_t m_PumpCount = 0;
+    uint64_t m_Sequence = 0;
     std::vector<std::shared_ptr<WebTransfer>> m_Running;
     std::vector<std::shared_ptr<WebTransfer>> m_Completed;
 };

@@ -16,7 +16,8 @@ public:
     using Callback = std::function<void(const WebResult&)>;
 
     // Starts the transfer; nothing is called back during this call. onDone (optional) runs on
-    // the main thread inside a later pump, unless the operation was aborted first. A request
+    // the main thread inside a later pump, unless the operation was aborted first; replies of
+    // one pump are called back in the order they were sent. A request
     // to an address that is not http or https completes on the next pump as a network error.
     static WebOperation Send(WebRequest request, Callback onDone = {});
 
@@ -30,6 +31,7 @@ public:
     static size_t InFlight();
 
     // Aborts every transfer without calling back and frees the client (end of run, tests).
+    // Not from inside a callback.
     static void Reset();
 };
 
