@@ -145,6 +145,7 @@ struct DevServer::Impl {
     httplib::Server server;
     std::thread thread;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> listenEnded{false};
     int port = 0;
 
     mutable std::mutex mutex; // guards what follows and the record file
@@ -401,7 +402,15 @@ bool DevServer::Start(std::string* error) {
         return false;
     }
     s.stopping = false;
-    s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+    s.listenEnded = false;
+    s.thread = std::thread([&s] {
+        s.server.listen_after_bind();
+        s.listenEnded = true;
+    });
+    // A stop before the loop runs would be lost and the loop would never end.
+    while (!s.server.is_running() && !s.listenEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 

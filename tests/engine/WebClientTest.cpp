@@ -64,6 +64,9 @@ public:
         m_Server.set_keep_alive_timeout(1);
         m_Port = m_Server.bind_to_any_port("127.0.0.1");
         m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
+        while (!m_Server.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     ~EchoServer() {
         m_Stopping = true;
