@@ -1,4 +1,4 @@
-#include "OnlineFixture.h"
+#include "common/OnlineFixture.h"
 
 #include "engine/Time.h"
 #include "services/online/CompareVersion.h"

@@ -1,4 +1,4 @@
-#include "OnlineFixture.h"
+#include "common/OnlineFixture.h"
 
 #include "engine/Application.h"
 #include "engine/WebClient.h"

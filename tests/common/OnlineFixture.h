@@ -20,7 +20,7 @@ class Runner : public Engine::Component {};
 
 class OnlineFixture : public ::testing::Test {
 protected:
-    OnlineFixture() {
+    explicit OnlineFixture(Tovik::DevServerOptions options = {}) : m_Server(std::move(options)) {
         using namespace std::chrono;
         m_Server.PointSettingsHere();
         // Faults that stall or flood are bounded well inside a test's patience.
