@@ -221,7 +221,8 @@ public:
         MarkAborted(t);
         curl_multi_remove_handle(m_Multi, t.easy);
         Release(t);
-        auto it = std::find_if(m_Running.begin(), m_Running.end(), [&](const auto& p) { return p.get() == &t; });
+        auto it =
+            std::find_if(m_Running.begin(), m_Running.end(), [&](const auto& p) { return p.get() == &t; });
         if (it != m_Running.end()) {
             m_Running.erase(it);
         }
@@ -233,7 +234,9 @@ public:
         if (Time::IsManualClock()) {
             // Wait for what was in flight before this pump, each no longer than its own bound.
             for (;;) {
-                auto waitingFor = [&](const auto& t) { return t->startedBeforePump <= pump; };
+                auto waitingFor = [&](const auto& t) {
+                    return t->startedBeforePump <= pump;
+                };
                 Clock::time_point latest{};
                 bool waiting = false;
                 for (const auto& t : m_Running) {
@@ -332,7 +335,8 @@ private:
         std::vector<std::shared_ptr<WebTransfer>> done;
         done.swap(m_Completed);
         // Arrival order depends on the other side; sending order does not.
-        std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
+        std::sort(done.begin(), done.end(),
+                  [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
         for (auto& t : done) {
             if (t->state != WebTransfer::State::Done || !t->onDone) {
                 continue;
@@ -392,7 +396,9 @@ const WebResult& WebOperation::Result() const {
 }
 
 WaitUntil WebOperation::Wait() const {
-    return WaitUntil{[self = this] { return !self->m_Transfer || self->m_Transfer->state != detail::WebTransfer::State::Running; }};
+    return WaitUntil{[self = this] {
+        return !self->m_Transfer || self->m_Transfer->state != detail::WebTransfer::State::Running;
+    }};
 }
 
 void WebOperation::Abort() {

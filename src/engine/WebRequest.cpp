@@ -18,7 +18,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }
@@ -42,8 +43,8 @@ template <class T> T SettingOr(std::string_view key, T fallback) {
     auto [it, fresh] = reported.try_emplace(std::string(key), *text);
     if (fresh || it->second != *text) {
         it->second = *text;
-        Debug::LogError("build setting " + std::string(key) + " is not a positive whole number: \"" +
-                        *text + "\"; using " + std::to_string(fallback));
+        Debug::LogError("build setting " + std::string(key) + " is not a positive whole number: \"" + *text +
+                        "\"; using " + std::to_string(fallback));
     }
     return fallback;
 }

@@ -49,8 +49,8 @@ void AdjustAnalyticEventConfig::LoadData(const _TovikModules::CsvRows& rows) {
     }
 }
 
-std::optional<_TovikModules::CsvRows> AdjustAnalyticEventConfig::DownloadCsvFromAuthUrl(const std::string& url,
-                                                                                       std::string* error) {
+std::optional<_TovikModules::CsvRows>
+AdjustAnalyticEventConfig::DownloadCsvFromAuthUrl(const std::string& url, std::string* error) {
     auto fail = [&](std::string why) -> std::optional<_TovikModules::CsvRows> {
         Engine::Debug::LogError(why);
         if (error) {
@@ -72,22 +72,27 @@ std::optional<_TovikModules::CsvRows> AdjustAnalyticEventConfig::DownloadCsvFrom
         }
         return fail("Unknown Error, null Data");
     } catch (const std::exception& e) {
-        return fail(std::string("Error downloading: the sheet proxy's reply is not a JSON array of arrays of strings (") +
-                    e.what() + ")");
+        return fail(
+            std::string(
+                "Error downloading: the sheet proxy's reply is not a JSON array of arrays of strings (") +
+            e.what() + ")");
     }
 }
 
-bool AdjustAnalyticEventConfig::LoadData(std::string* error) {
+bool AdjustAnalyticEventConfig::LoadData() {
+    std::string error;
+    return LoadData(error);
+}
+
+bool AdjustAnalyticEventConfig::LoadData(std::string& error) {
     // Downloaded first: the table in use is replaced only by rows that arrived.
-    std::optional<_TovikModules::CsvRows> rows = DownloadCsvFromAuthUrl(adjustEventConfigUrl, error);
+    std::optional<_TovikModules::CsvRows> rows = DownloadCsvFromAuthUrl(adjustEventConfigUrl, &error);
     if (!rows) {
         return false;
     }
     if (rows->empty()) {
-        Engine::Debug::LogError("Unknown Error, no rows");
-        if (error) {
-            *error = "Unknown Error, no rows";
-        }
+        error = "Unknown Error, no rows";
+        Engine::Debug::LogError(error);
         return false;
     }
     LoadData(*rows);

@@ -25,8 +25,9 @@ struct AdjustAnalyticEventConfig {
     void LoadData(const _TovikModules::CsvRows& rows);
     // Downloads the rows of adjustEventConfigUrl through the sheet proxy (blocking) and refills
     // listData from them. A failed download, or one without rows, keeps the old list and answers
-    // false with the reason in `error`.
-    bool LoadData(std::string* error = nullptr);
+    // false with the reason in `error` (and the error log).
+    bool LoadData();
+    bool LoadData(std::string& error);
     // The sheet's rows through the sheet proxy, blocking; nothing, with the reason, on failure.
     static std::optional<_TovikModules::CsvRows> DownloadCsvFromAuthUrl(const std::string& url,
                                                                         std::string* error = nullptr);

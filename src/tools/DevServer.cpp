@@ -53,7 +53,8 @@ std::string TitleCase(std::string_view lower) {
 
 // The English name of a country code, from the region table; the code itself when unknown.
 std::string CountryName(std::string_view code) {
-    static const boost::json::object table = boost::json::parse(UserLocationIP::COUNTRY_REGION_DB).as_object();
+    static const boost::json::object table =
+        boost::json::parse(UserLocationIP::COUNTRY_REGION_DB).as_object();
     std::string lower;
     for (char c : code) {
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -83,7 +84,8 @@ void DropConnection(const httplib::Request& req) {
         sockaddr_in peer{};
         socklen_t localLen = sizeof local;
         socklen_t peerLen = sizeof peer;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 || local.sin_family != AF_INET ||
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
+            local.sin_family != AF_INET ||
             ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) {
             continue;
         }
@@ -284,7 +286,8 @@ struct DevServer::Impl {
         std::optional<std::string> sheetUrl = member("sheetUrl");
         std::optional<std::string> format = member("format");
         // The token itself is never recorded.
-        boost::json::object seen{{"token", token ? (*token == options.token ? "valid" : "wrong") : "missing"}};
+        boost::json::object seen{
+            {"token", token ? (*token == options.token ? "valid" : "wrong") : "missing"}};
         if (sheetUrl) {
             seen["sheetUrl"] = *sheetUrl;
         }
@@ -380,14 +383,17 @@ bool DevServer::Start(std::string* error) {
         }
     }
     // Slow replies hold a thread each; enough of them that they do not starve the others.
-    s.server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    s.server.new_task_queue = [] {
+        return new httplib::ThreadPool(32);
+    };
     s.server.set_keep_alive_timeout(2);
-    s.server.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {
-        return s.ApplyFault(req, res);
-    });
+    s.server.set_pre_routing_handler(
+        [&s](const httplib::Request& req, httplib::Response& res) { return s.ApplyFault(req, res); });
     s.server.Get(std::string(TIME_PATH), [&s](const auto& req, auto& res) { s.HandleTime(req, res); });
-    s.server.Get(std::string(LOCATION_PATH), [&s](const auto& req, auto& res) { s.HandleLocation(req, res); });
-    s.server.Post(std::string(TRACKING_PATH), [&s](const auto& req, auto& res) { s.HandleTracking(req, res); });
+    s.server.Get(std::string(LOCATION_PATH),
+                 [&s](const auto& req, auto& res) { s.HandleLocation(req, res); });
+    s.server.Post(std::string(TRACKING_PATH),
+                  [&s](const auto& req, auto& res) { s.HandleTracking(req, res); });
     s.server.Post(std::string(SHEET_PATH), [&s](const auto& req, auto& res) { s.HandleSheet(req, res); });
 
     if (s.options.port == 0) {

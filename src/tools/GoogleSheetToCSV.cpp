@@ -182,7 +182,8 @@ std::string GoogleSheetToCSV::ParseGoogleSheetUrl(std::string_view docId, std::s
     return address;
 }
 
-void GoogleSheetToCSV::DownLoadCsv(std::string_view url, bool skipFirstLine, OnComplete onComplete, OnError onError) {
+void GoogleSheetToCSV::DownLoadCsv(std::string_view url, bool skipFirstLine, OnComplete onComplete,
+                                   OnError onError) {
     DownLoadCsv(GetDocId(url), GetSheetId(url).value_or(std::string()), skipFirstLine, std::move(onComplete),
                 std::move(onError));
 }
@@ -191,12 +192,14 @@ void GoogleSheetToCSV::DownLoadCsv(std::string_view docId, std::string_view shee
                                    OnComplete onComplete, OnError onError) {
     std::string address = ParseGoogleSheetUrl(docId, sheetId);
     Engine::Debug::Log("DownloadCSV: " + address);
-    StartCoroutine(DownloadRoutine(std::move(address), skipFirstLine, std::move(onComplete), std::move(onError)));
+    StartCoroutine(
+        DownloadRoutine(std::move(address), skipFirstLine, std::move(onComplete), std::move(onError)));
 }
 
-Engine::Routine GoogleSheetToCSV::DownloadRoutine(std::string address, bool skipFirstLine, OnComplete onComplete,
-                                                  OnError onError) {
-    Engine::WebOperation request = Engine::WebClient::Send(VantelEditorHelper::GetWebRequestCsvFromAuthUrl(address));
+Engine::Routine GoogleSheetToCSV::DownloadRoutine(std::string address, bool skipFirstLine,
+                                                  OnComplete onComplete, OnError onError) {
+    Engine::WebOperation request =
+        Engine::WebClient::Send(VantelEditorHelper::GetWebRequestCsvFromAuthUrl(address));
     co_await request.Wait();
     DownloadOutcome outcome = ReadDownload(request.Result(), skipFirstLine);
     if (outcome.rows) {
@@ -208,7 +211,8 @@ Engine::Routine GoogleSheetToCSV::DownloadRoutine(std::string address, bool skip
     }
 }
 
-GoogleSheetToCSV::DownloadOutcome GoogleSheetToCSV::ReadDownload(const Engine::WebResult& reply, bool skipFirstLine) {
+GoogleSheetToCSV::DownloadOutcome GoogleSheetToCSV::ReadDownload(const Engine::WebResult& reply,
+                                                                 bool skipFirstLine) {
     DownloadOutcome outcome;
     if (!reply.Succeeded()) {
         outcome.error = "Error downloading: " + reply.error;
@@ -223,9 +227,10 @@ GoogleSheetToCSV::DownloadOutcome GoogleSheetToCSV::ReadDownload(const Engine::W
         }
     } catch (const std::exception& e) {
         outcome.rows.reset();
-        outcome.error = std::string("Error downloading: the sheet proxy's reply is not a JSON array of arrays of "
-                                    "strings (") +
-                        e.what() + ")";
+        outcome.error =
+            std::string("Error downloading: the sheet proxy's reply is not a JSON array of arrays of "
+                        "strings (") +
+            e.what() + ")";
     }
     if (!outcome.rows) {
         Engine::Debug::LogError(outcome.error);

@@ -50,8 +50,8 @@ public:
     // of the callbacks (either may be empty) is called, unless the component goes first. The
     // first form takes the ids from the link.
     void DownLoadCsv(std::string_view url, bool skipFirstLine, OnComplete onComplete, OnError onError);
-    void DownLoadCsv(std::string_view docId, std::string_view sheetId, bool skipFirstLine, OnComplete onComplete,
-                     OnError onError);
+    void DownLoadCsv(std::string_view docId, std::string_view sheetId, bool skipFirstLine,
+                     OnComplete onComplete, OnError onError);
     // The steps after the proxy's reply, shared by every download: the log lines, then the rows
     // (the first dropped when asked) or the error text. Never throws.
     static DownloadOutcome ReadDownload(const Engine::WebResult& reply, bool skipFirstLine);
@@ -63,7 +63,8 @@ public:
     static std::string DecodeSpecialCharsFromCSV(std::string_view value);
 
 private:
-    Engine::Routine DownloadRoutine(std::string address, bool skipFirstLine, OnComplete onComplete, OnError onError);
+    Engine::Routine DownloadRoutine(std::string address, bool skipFirstLine, OnComplete onComplete,
+                                    OnError onError);
 };
 
 } // namespace _TovikModules

@@ -4,12 +4,12 @@
 
 #include "data/JsonDotNetModule.h"
 #include "engine/Debug.h"
+#include "engine/WebClient.h"
 #include "services/notifications/NotificationData.h"
 #include "tools/AdjustAnalyticEventConfig.h"
 #include "tools/GoogleSheetToCSV.h"
 #include "tools/GoogleSheetUtility.h"
 #include "tools/VantelEditorHelper.h"
-#include "engine/WebClient.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -159,7 +159,8 @@ std::optional<CsvRows> DownloadRows(const std::string& link, bool skipFirstLine,
     }
     Engine::Debug::Log("DownloadCSV: " + address);
     GoogleSheetToCSV::DownloadOutcome outcome = GoogleSheetToCSV::ReadDownload(
-        Engine::WebClient::SendBlocking(VantelEditorHelper::GetWebRequestCsvFromAuthUrl(address)), skipFirstLine);
+        Engine::WebClient::SendBlocking(VantelEditorHelper::GetWebRequestCsvFromAuthUrl(address)),
+        skipFirstLine);
     if (!outcome.rows) {
         err << "tovik-sheet: " << outcome.error << "\n";
     }
@@ -199,7 +200,8 @@ int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool te
     }
 
     std::error_code ec;
-    ProgressBar progress(err, terminal && args.link.empty() && fs::file_size(args.csv, ec) >= PROGRESS_MIN_BYTES);
+    ProgressBar progress(err,
+                         terminal && args.link.empty() && fs::file_size(args.csv, ec) >= PROGRESS_MIN_BYTES);
     CsvRows rows;
     if (!args.link.empty()) {
         std::optional<CsvRows> downloaded = DownloadRows(args.link, false, err);
@@ -259,7 +261,7 @@ int AdjustLoad(const fs::path& assetPath, std::ostream& out, std::ostream& err) 
     }
     const std::vector<AdjustAnalyticEventConfig::Param> previous = config.listData;
     std::string error;
-    if (!config.LoadData(&error)) {
+    if (!config.LoadData(error)) {
         err << "tovik-sheet: " << error << "; " << assetPath.string() << " is unchanged\n";
         return SheetCommand::EXIT_FAILED;
     }

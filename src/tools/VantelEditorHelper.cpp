@@ -12,7 +12,8 @@ Engine::WebRequest VantelEditorHelper::GetWebRequestCsvFromAuthUrl(std::string_v
     body["token"] = Engine::BuildSettings::GetOr(PROXY_TOKEN_SETTING, "");
     body["sheetUrl"] = url;
     body["format"] = "jsonarray";
-    return Engine::WebRequest::PostJson(Engine::WebUtility::EndpointFromSetting(PROXY_URL_SETTING, PROXY_PATH), body);
+    return Engine::WebRequest::PostJson(
+        Engine::WebUtility::EndpointFromSetting(PROXY_URL_SETTING, PROXY_PATH), body);
 }
 
 } // namespace _TovikModules

@@ -60,7 +60,9 @@ public:
                 return sink.write(chunk.data(), std::min(chunk.size(), total - offset));
             });
         });
-        m_Server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+        m_Server.new_task_queue = [] {
+            return new httplib::ThreadPool(16);
+        };
         m_Server.set_keep_alive_timeout(1);
         m_Port = m_Server.bind_to_any_port("127.0.0.1");
         m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
@@ -170,24 +172,29 @@ TEST_F(WebClientTest, EveryOutcomeHasOneShapeAndEveryTransferIsBounded) {
     };
     const Case cases[] = {
         {"success", m_Echo.Url("/bytes/5"), 2000, 1 << 20, false, false, 200, "bbbbb", ""},
-        {"HTTP error keeps its body", m_Echo.Url("/status/404"), 2000, 1 << 20, false, true, 404, "status body",
-         "HTTP/1.1 404 Not Found"},
+        {"HTTP error keeps its body", m_Echo.Url("/status/404"), 2000, 1 << 20, false, true, 404,
+         "status body", "HTTP/1.1 404 Not Found"},
         {"HTTP error 500", m_Echo.Url("/status/503"), 2000, 1 << 20, false, true, 503, "status body",
          "HTTP/1.1 503"},
-        {"status 399 is no error", m_Echo.Url("/status/399"), 2000, 1 << 20, false, false, 399, "status body", ""},
+        {"status 399 is no error", m_Echo.Url("/status/399"), 2000, 1 << 20, false, false, 399, "status body",
+         ""},
         {"refused", TestSupport::RefusingUrl(), 2000, 1 << 20, true, false, 0, "", ""},
         {"timed out", m_Echo.Url("/slow/3000"), 300, 1 << 20, true, false, 0, "", "Operation timed out"},
-        {"reply at the cap", m_Echo.Url("/bytes/1000"), 2000, 1000, false, false, 200, std::string(1000, 'b'), ""},
+        {"reply at the cap", m_Echo.Url("/bytes/1000"), 2000, 1000, false, false, 200, std::string(1000, 'b'),
+         ""},
         {"reply over the cap, length told", m_Echo.Url("/bytes/1001"), 2000, 1000, true, false, 200, "",
          "reply larger than 1000 bytes"},
         {"reply over the cap, length untold", m_Echo.Url("/chunked/100000"), 2000, 1000, true, false, 200, "",
          "reply larger than 1000 bytes"},
-        {"three redirects followed", m_Echo.Url("/redirect/3"), 2000, 1 << 20, false, false, 200, "arrived", ""},
+        {"three redirects followed", m_Echo.Url("/redirect/3"), 2000, 1 << 20, false, false, 200, "arrived",
+         ""},
         {"a fourth refused", m_Echo.Url("/redirect/4"), 2000, 1 << 20, true, false, 302, "", "Maximum"},
-        {"redirect to another scheme", m_Echo.Url("/to-other-scheme"), 2000, 1 << 20, true, false, 302, "", ""},
+        {"redirect to another scheme", m_Echo.Url("/to-other-scheme"), 2000, 1 << 20, true, false, 302, "",
+         ""},
         {"another scheme", "ftp://127.0.0.1/file", 2000, 1 << 20, true, false, 0, "",
          "not an http or https address"},
-        {"a local file", "file:///etc/passwd", 2000, 1 << 20, true, false, 0, "", "not an http or https address"},
+        {"a local file", "file:///etc/passwd", 2000, 1 << 20, true, false, 0, "",
+         "not an http or https address"},
         {"no address", "", 2000, 1 << 20, true, false, 0, "", "not an http or https address"},
     };
     for (const Case& c : cases) {
@@ -222,8 +229,9 @@ TEST_F(WebClientTest, LimitsComeFromTheBuildSettingsAndABadOneKeepsItsDefault) {
     EXPECT_EQ(limits.timeoutMs, 250);
     EXPECT_EQ(limits.maxBodyBytes, 10u);
     EXPECT_EQ(limits.connectTimeoutMs, Engine::WebLimits::DEFAULT_CONNECT_TIMEOUT_MS);
-    EXPECT_EQ(m_Host.CountLog("build setting web.connect_timeout_ms is not a positive whole number: \"soon\"; using "
-                              "5000"),
+    EXPECT_EQ(m_Host.CountLog(
+                  "build setting web.connect_timeout_ms is not a positive whole number: \"soon\"; using "
+                  "5000"),
               1);
 
     Engine::WebOperation slow = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/slow/3000")));
@@ -237,13 +245,16 @@ TEST_F(WebClientTest, LimitsComeFromTheBuildSettingsAndABadOneKeepsItsDefault) {
 
 TEST_F(WebClientTest, CallbacksRunInThePumpAndNeverAfterAnAbort) {
     std::vector<std::string> calls;
-    Engine::WebOperation kept = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/1")),
-                                                        [&](const Engine::WebResult& r) { calls.push_back("kept " + r.text); });
-    Engine::WebOperation aborted = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/2")),
-                                                           [&](const Engine::WebResult&) { calls.push_back("aborted"); });
+    Engine::WebOperation kept =
+        Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/1")),
+                                [&](const Engine::WebResult& r) { calls.push_back("kept " + r.text); });
+    Engine::WebOperation aborted =
+        Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/2")),
+                                [&](const Engine::WebResult&) { calls.push_back("aborted"); });
     // An owner gone before the reply: its callback is dropped with it.
-    std::optional<Engine::WebOperation> owner = Engine::WebClient::Send(
-        Engine::WebRequest::Get(m_Echo.Url("/bytes/3")), [&](const Engine::WebResult&) { calls.push_back("owner"); });
+    std::optional<Engine::WebOperation> owner =
+        Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/3")),
+                                [&](const Engine::WebResult&) { calls.push_back("owner"); });
     // A callback that destroys another operation completing in the same pump stops its callback too.
     std::optional<Engine::WebOperation> second;
     Engine::WebOperation first = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/4")),
@@ -254,8 +265,9 @@ TEST_F(WebClientTest, CallbacksRunInThePumpAndNeverAfterAnAbort) {
     second = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/5")),
                                      [&](const Engine::WebResult&) { calls.push_back("second"); });
     // A callback that throws ends itself only.
-    Engine::WebOperation throws = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/6")),
-                                                          [](const Engine::WebResult&) { throw std::runtime_error("boom"); });
+    Engine::WebOperation throws =
+        Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/6")),
+                                [](const Engine::WebResult&) { throw std::runtime_error("boom"); });
     EXPECT_TRUE(calls.empty()) << "nothing is called back while sending";
     EXPECT_EQ(Engine::WebClient::InFlight(), 6u);
     aborted.Abort();
@@ -292,7 +304,8 @@ TEST_F(WebClientTest, ARoutineResumesOnTheFrameAfterSendingAndItsRequestEndsWith
     Engine::DestroyImmediate(&go);
     const auto start = Clock::now();
     m_Host.Step(2);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000)) << "an aborted transfer is not waited for";
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000))
+        << "an aborted transfer is not waited for";
     EXPECT_EQ(Engine::WebClient::InFlight(), 0u);
     EXPECT_EQ(journal, (std::vector<std::string>{"sent@1"}));
 }
@@ -321,7 +334,8 @@ TEST(WebUtility, EscapingAddressesAndExcerpts) {
     EXPECT_EQ(WebUtility::EscapeURL("é"), "%C3%A9");
     EXPECT_EQ(WebUtility::UnEscapeURL("a+b%2Bc%2fd%zz%4"), "a b+c/d%zz%4");
     EXPECT_EQ(WebUtility::UnEscapeURL(WebUtility::EscapeURL("x y\n%+é")), "x y\n%+é");
-    EXPECT_EQ(WebUtility::EncodeForm({{"data[bundleId]", "com.x y"}, {"e", ""}}), "data%5BbundleId%5D=com.x+y&e=");
+    EXPECT_EQ(WebUtility::EncodeForm({{"data[bundleId]", "com.x y"}, {"e", ""}}),
+              "data%5BbundleId%5D=com.x+y&e=");
 
     for (const char* good : {"http://127.0.0.1:8790", "HTTPS://host/path?q=1"}) {
         EXPECT_TRUE(WebUtility::IsHttpUrl(good)) << good;

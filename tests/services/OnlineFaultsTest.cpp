@@ -49,7 +49,8 @@ TEST_F(OnlineFaultsTest, TheTimeEndpointFailsEveryFaultAndHoldsNoAnswer) {
         EXPECT_FALSE(module.IsHaveTimeNow());
         EXPECT_EQ(module.GetTimeNow(), Tovik::DateTime::Now());
         const bool unreadable = std::string_view(kind) == "garbage" || std::string_view(kind) == "null";
-        EXPECT_TRUE(unreadable ? m_Host.HasLog("error to long") : StartsWithLine(m_Host, "Error get time server: "));
+        EXPECT_TRUE(unreadable ? m_Host.HasLog("error to long")
+                               : StartsWithLine(m_Host, "Error get time server: "));
     }
 }
 
@@ -82,14 +83,15 @@ TEST_F(OnlineFaultsTest, TheLocationEndpointFailsEveryFaultAndKeepsTheLastLocati
 }
 
 TEST_F(OnlineFaultsTest, TheTrackingUploadIsBoundedUnderEveryFault) {
-    const std::string url = Engine::WebUtility::EndpointFromSetting("tracking_analytics.url", "/sendAnalyticEvent.php");
+    const std::string url =
+        Engine::WebUtility::EndpointFromSetting("tracking_analytics.url", "/sendAnalyticEvent.php");
     struct Case {
         const char* kind;
         bool network;
         bool http;
     };
     const Case cases[] = {
-        {"", false, false},     {"500", false, true},  {"garbage", false, false}, {"null", false, false},
+        {"", false, false},         {"500", false, true},  {"garbage", false, false}, {"null", false, false},
         {"slow:3000", true, false}, {"drop", true, false}, {"huge", true, false},
     };
     for (const Case& c : cases) {
@@ -105,7 +107,8 @@ TEST_F(OnlineFaultsTest, TheTrackingUploadIsBoundedUnderEveryFault) {
         EXPECT_EQ(op.Result().isHttpError, c.http) << op.Result().error;
     }
     // The form reached the server as fields.
-    EXPECT_NE(m_Server->Records().front().find(R"("form":{"data[eventName]":"att_allow"})"), std::string::npos)
+    EXPECT_NE(m_Server->Records().front().find(R"("form":{"data[eventName]":"att_allow"})"),
+              std::string::npos)
         << m_Server->Records().front();
 }
 

@@ -26,7 +26,9 @@ protected:
 
     // The callback's answers, in order.
     std::function<void(bool)> Recorder() {
-        return [this](bool ok) { m_Answers.push_back(ok); };
+        return [this](bool ok) {
+            m_Answers.push_back(ok);
+        };
     }
 
     std::vector<bool> m_Answers;
@@ -217,7 +219,8 @@ TEST_F(TimeServerTest, OnlyHttpAddressesAreTaken) {
         m_Module->SetServerURL(bad);
         EXPECT_EQ(m_Module->serverURL, builtIn);
     }
-    EXPECT_EQ(m_Host.CountLog("Set server url: refused, not an http or https address; keeping " + builtIn), 4);
+    EXPECT_EQ(m_Host.CountLog("Set server url: refused, not an http or https address; keeping " + builtIn),
+              4);
     m_Module->SetServerURL("https://time.example/now");
     EXPECT_EQ(m_Module->serverURL, "https://time.example/now");
     EXPECT_TRUE(m_Host.HasLog("Set server url: https://time.example/now"));
@@ -225,8 +228,9 @@ TEST_F(TimeServerTest, OnlyHttpAddressesAreTaken) {
     // A configured base address of another scheme is refused too, and nothing is sent.
     Engine::BuildSettings::Set(TimeServerModule::URL_SETTING, "gopher://127.0.0.1:70");
     TimeServerModule module(*m_Runner, m_Json);
-    EXPECT_TRUE(m_Host.HasLog("build setting time_server.url is not an http or https address: set it to a base "
-                              "address such as http://127.0.0.1:8790"));
+    EXPECT_TRUE(
+        m_Host.HasLog("build setting time_server.url is not an http or https address: set it to a base "
+                      "address such as http://127.0.0.1:8790"));
     module.SetCheckType(TimeCheckType::AllOnline);
     module.RequestTimeNow(Recorder());
     m_Host.Step();
@@ -241,10 +245,9 @@ TEST(CompareVersion, ComparesTwoToFourNumbersFromTheLeft) {
         int order; // -1 lower, 0 equal, 1 higher
     };
     const Case cases[] = {
-        {"1.2", "1.2", 0},         {"1.2", "1.2.0", -1},     {"1.2.0", "1.2", 1},
-        {"1.10", "1.9", 1},        {"2.0", "10.0", -1},      {"1.2.3.4", "1.2.3.4", 0},
-        {"1.2.3", "1.2.3.0", -1},  {"0.0", "0.0.0.0", -1},   {"01.2", "1.2", 0},
-        {"1.2.3.5", "1.2.3.40", -1},
+        {"1.2", "1.2", 0},   {"1.2", "1.2.0", -1},        {"1.2.0", "1.2", 1},      {"1.10", "1.9", 1},
+        {"2.0", "10.0", -1}, {"1.2.3.4", "1.2.3.4", 0},   {"1.2.3", "1.2.3.0", -1}, {"0.0", "0.0.0.0", -1},
+        {"01.2", "1.2", 0},  {"1.2.3.5", "1.2.3.40", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -254,7 +257,8 @@ TEST(CompareVersion, ComparesTwoToFourNumbersFromTheLeft) {
         EXPECT_EQ(CompareVersion::IsHigherOrEqual(c.a, c.b), c.order >= 0);
         EXPECT_EQ(CompareVersion::IsLowerOrEqual(c.a, c.b), c.order <= 0);
     }
-    for (const char* bad : {"1", "", "1.2.3.4.5", "1..2", "1.-2", "a.b", "1.2 ", " 1.2", "1.2.", "1.99999999999"}) {
+    for (const char* bad :
+         {"1", "", "1.2.3.4.5", "1..2", "1.-2", "a.b", "1.2 ", " 1.2", "1.2.", "1.99999999999"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(CompareVersion::IsHigher(bad, "1.0"), std::invalid_argument);
         EXPECT_THROW(CompareVersion::IsEqual("1.0", bad), std::invalid_argument);

@@ -63,7 +63,7 @@ TEST_F(UserLocationTest, TheRegionIsTheFirstInTableOrderThatListsTheCountry) {
 
 TEST_F(UserLocationTest, TheRegionTableKeepsItsRegionsInOrderWithTheirCountries) {
     const std::vector<std::pair<std::string, size_t>> expected = {
-        {"gdpr", 29}, {"europe", 43}, {"oceania", 15}, {"africa", 53},
+        {"gdpr", 29}, {"europe", 43},        {"oceania", 15},       {"africa", 53},
         {"asia", 37}, {"north america", 30}, {"south america", 15}, {"middle east", 13},
     };
     const UserLocationIP::RegionDB& table = m_Location->RegionTable();

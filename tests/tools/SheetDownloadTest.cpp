@@ -21,7 +21,8 @@ constexpr const char* EVENTS_LINK = "https://sheets.example/spreadsheets/d/EVENT
 
 Tovik::DevServerOptions SheetServer(const std::filesystem::path& dir) {
     TestSupport::WriteFile(dir / "DOC42_7.csv", "Name,Cost\nalpha,\"1,5\"\nbeta,2\n");
-    TestSupport::WriteFile(dir / "EVENTS_0.csv", "Event,android,ios\nplay_level, a1 ,i1\n ,skip,me\nwin,a2\n");
+    TestSupport::WriteFile(dir / "EVENTS_0.csv",
+                           "Event,android,ios\nplay_level, a1 ,i1\n ,skip,me\nwin,a2\n");
     Tovik::DevServerOptions options;
     options.sheetDir = dir;
     options.token = TOKEN;
@@ -81,8 +82,8 @@ TEST_F(SheetDownloadTest, TheProxyRequestIsPreparedWithoutBeingSent) {
     EXPECT_EQ(request.Method(), Engine::WebMethod::Post);
     EXPECT_EQ(request.Url(), m_Server.Url("/sheet"));
     EXPECT_EQ(request.GetRequestHeader("content-type"), "application/json");
-    EXPECT_EQ(request.Body(),
-              std::string(R"({"token":")") + TOKEN + R"(","sheetUrl":"https://x/export?a=\"1\"","format":"jsonarray"})");
+    EXPECT_EQ(request.Body(), std::string(R"({"token":")") + TOKEN +
+                                  R"(","sheetUrl":"https://x/export?a=\"1\"","format":"jsonarray"})");
 }
 
 TEST_F(SheetDownloadTest, ADownloadGivesTheSheetsRowsThroughTheProxy) {
@@ -90,7 +91,8 @@ TEST_F(SheetDownloadTest, ADownloadGivesTheSheetsRowsThroughTheProxy) {
     ASSERT_EQ(all.calls, 1);
     ASSERT_TRUE(all.rows) << all.error.value_or("");
     EXPECT_EQ(*all.rows, (CsvRows{{"Name", "Cost"}, {"alpha", "1,5"}, {"beta", "2"}}));
-    EXPECT_TRUE(m_Host.HasLog("DownloadCSV: https://sheets.example/spreadsheets/d/DOC42/export?format=csv&gid=7"));
+    EXPECT_TRUE(
+        m_Host.HasLog("DownloadCSV: https://sheets.example/spreadsheets/d/DOC42/export?format=csv&gid=7"));
     EXPECT_TRUE(m_Host.HasLog(R"(csvContent: [["Name","Cost"],["alpha","1,5"],["beta","2"]] (46 bytes))"));
 
     Outcome skipped = Download(LINK, true);
@@ -139,7 +141,8 @@ TEST_F(SheetDownloadTest, EveryFaultEndsInOnErrorWithTheDownloadLine) {
     Engine::BuildSettings::Set(VantelEditorHelper::PROXY_TOKEN_SETTING, "wrong-token-00");
     EXPECT_EQ(Download(LINK, false).error, "Error downloading: HTTP/1.1 401 Unauthorized");
     Engine::BuildSettings::Set(VantelEditorHelper::PROXY_TOKEN_SETTING, TOKEN);
-    EXPECT_EQ(Download("https://x/spreadsheets/d/NOPE/edit", false).error, "Error downloading: HTTP/1.1 404 Not Found");
+    EXPECT_EQ(Download("https://x/spreadsheets/d/NOPE/edit", false).error,
+              "Error downloading: HTTP/1.1 404 Not Found");
     EXPECT_EQ(Download("https://x/spreadsheets/d/../../etc/passwd#gid=0", false).error,
               "Error downloading: HTTP/1.1 400 Bad Request");
     ExpectNoTokenAnywhere();
@@ -151,9 +154,9 @@ TEST_F(SheetDownloadTest, AReplyOfAnotherShapeIsAnErrorNotAnException) {
         bool rows;
     };
     const Case cases[] = {
-        {R"([["a","b"],[]])", true}, {"[]", true},           {R"([[1]])", false},
-        {R"(["a"])", false},         {R"({"a":1})", false},   {R"([["a"],[true]])", false},
-        {"[[\"a\"]", false},         {"", false},             {"null", false},
+        {R"([["a","b"],[]])", true}, {"[]", true},          {R"([[1]])", false},
+        {R"(["a"])", false},         {R"({"a":1})", false}, {R"([["a"],[true]])", false},
+        {"[[\"a\"]", false},         {"", false},           {"null", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -178,7 +181,7 @@ TEST_F(SheetDownloadTest, TheAttributionTableIsReplacedOnlyByRowsThatArrived) {
         SCOPED_TRACE(fault);
         m_Server.Fault("/sheet", fault);
         std::string error;
-        EXPECT_FALSE(config.LoadData(&error));
+        EXPECT_FALSE(config.LoadData(error));
         EXPECT_FALSE(error.empty());
         ASSERT_EQ(config.listData.size(), 1u);
         EXPECT_EQ(config.listData[0].gameEvent, "old_event");
@@ -186,7 +189,7 @@ TEST_F(SheetDownloadTest, TheAttributionTableIsReplacedOnlyByRowsThatArrived) {
     m_Server.Fault("/sheet", "");
 
     std::string error;
-    ASSERT_TRUE(config.LoadData(&error)) << error;
+    ASSERT_TRUE(config.LoadData(error)) << error;
     ASSERT_EQ(config.listData.size(), 2u);
     EXPECT_EQ(config.listData[0].gameEvent, "play_level");
     EXPECT_EQ(config.listData[0].adjustAndroidEventId, "a1");

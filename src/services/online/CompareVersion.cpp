@@ -35,8 +35,8 @@ std::array<long long, 4> CompareVersion::Parse(std::string_view version) {
         rest = rest.substr(dot + 1);
     }
     if (count < 2) {
-        throw std::invalid_argument("not a version of two to four dot-separated numbers: \"" + std::string(version) +
-                                    "\"");
+        throw std::invalid_argument("not a version of two to four dot-separated numbers: \"" +
+                                    std::string(version) + "\"");
     }
     return parts;
 }

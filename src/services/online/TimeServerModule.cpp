@@ -44,7 +44,8 @@ std::optional<DateTime> TimeServerModule::ParseReply(std::string_view text) {
     }
     // Seconds whose instant falls outside the date-time range are refused, not wrapped.
     constexpr int64_t minSeconds = -DateTime::UNIX_EPOCH_TICKS / DateTime::TICKS_PER_SECOND;
-    constexpr int64_t maxSeconds = (DateTime::MAX_TICKS - DateTime::UNIX_EPOCH_TICKS) / DateTime::TICKS_PER_SECOND;
+    constexpr int64_t maxSeconds =
+        (DateTime::MAX_TICKS - DateTime::UNIX_EPOCH_TICKS) / DateTime::TICKS_PER_SECOND;
     if (seconds < minSeconds || seconds > maxSeconds) {
         return std::nullopt;
     }
@@ -68,7 +69,8 @@ TimeServerModule::~TimeServerModule() {
 
 void TimeServerModule::SetServerURL(const std::string& url) {
     if (!Engine::WebUtility::IsHttpUrl(url)) {
-        Engine::Debug::LogError("Set server url: refused, not an http or https address; keeping " + serverURL);
+        Engine::Debug::LogError("Set server url: refused, not an http or https address; keeping " +
+                                serverURL);
         return;
     }
     serverURL = url;
@@ -172,8 +174,8 @@ void TimeServerModule::RequestTimeAuto(float delayTime, std::function<void(bool)
 Engine::Routine TimeServerModule::AutoRoutine(std::function<void(bool)> callback) {
     for (;;) {
         co_await Engine::NextFrame{};
-        if (!m_HasRequested ||
-            Engine::Time::RealtimeSinceStartup() - m_LastRequestTime >= static_cast<double>(m_TimeDelayRequest)) {
+        if (!m_HasRequested || Engine::Time::RealtimeSinceStartup() - m_LastRequestTime >=
+                                   static_cast<double>(m_TimeDelayRequest)) {
             RequestTimeNow(callback);
         }
     }
