@@ -31,15 +31,16 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Prints "label: x" with x = time(numerator) / time(denominator); skipped if either is missing.
-    void PrintRatio(const std::string& label, const std::string& numerator,
-                    const std::string& denominator) const {
+    // Prints "label: x" with x = time(numerator) / time(denominator) * scale; skipped if either
+    // is missing. The scale turns times of different amounts of work into costs per unit.
+    void PrintRatio(const std::string& label, const std::string& numerator, const std::string& denominator,
+                    double scale = 1.0) const {
         auto n = m_Times.find(numerator);
         auto d = m_Times.find(denominator);
         if (n == m_Times.end() || d == m_Times.end() || d->second <= 0) {
             return;
         }
-        std::printf("%s: %.3f\n", label.c_str(), n->second / d->second);
+        std::printf("%s: %.3f\n", label.c_str(), n->second / d->second * scale);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "data/JsonConvert.h"
 
+#include "engine/Debug.h"
 #include "engine/JsonKind.h"
 
 #include <vector>
@@ -44,13 +45,71 @@ double WidenFloat(float value) {
     return wide;
 }
 
-void AppendJsonString(std::string& out, std::string_view s) {
+namespace {
+
+// The UTF-8 sequence at s[i]: its length when well formed; otherwise `valid` is false and the
+// length is that of its longest start that could have been completed (one U+FFFD stands for it).
+struct Utf8Sequence {
+    bool valid = false;
+    size_t length = 1;
+};
+
+Utf8Sequence ReadUtf8Sequence(std::string_view s, size_t i) {
+    const auto at = [&](size_t k) {
+        return static_cast<unsigned char>(s[k]);
+    };
+    const unsigned char lead = at(i);
+    size_t full = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        full = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        full = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        full = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
+    } else {
+        return {};
+    }
+    Utf8Sequence sequence;
+    if (i + 1 >= s.size() || at(i + 1) < low || at(i + 1) > high) {
+        return sequence;
+    }
+    sequence.length = 2;
+    while (sequence.length < full && i + sequence.length < s.size() &&
+           (at(i + sequence.length) & 0xC0) == 0x80) {
+        ++sequence.length;
+    }
+    sequence.valid = sequence.length == full;
+    return sequence;
+}
+
+} // namespace
+
+bool AppendJsonString(std::string& out, std::string_view s) {
     static constexpr char HEX[] = "0123456789abcdef";
+    static constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+    bool repaired = false;
     out += '"';
-    // Runs of plain characters are copied whole; only the few that need it are escaped.
+    // Runs of plain characters are copied whole; only the few that need it are escaped or replaced.
     size_t plain = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const Utf8Sequence sequence = ReadUtf8Sequence(s, i);
+            if (!sequence.valid) {
+                out.append(s, plain, i - plain);
+                out += REPLACEMENT;
+                repaired = true;
+                plain = i + sequence.length;
+            }
+            i += sequence.length - 1;
+            continue;
+        }
         if (c >= 0x20 && c != '"' && c != '\\') {
             continue;
         }
@@ -86,14 +145,19 @@ void AppendJsonString(std::string& out, std::string_view s) {
     }
     out.append(s, plain, std::string_view::npos);
     out += '"';
+    return repaired;
 }
 
 } // namespace JsonDetail
 
 namespace {
 
-void WriteString(std::string_view text, std::string& out) {
-    JsonDetail::AppendJsonString(out, text);
+void WriteString(std::string_view text, std::string& out, const JsonDetail::Path& path) {
+    if (JsonDetail::AppendJsonString(out, text)) {
+        // The text is kept readable; what the broken bytes held is lost, so say where.
+        Engine::Debug::LogWarning("JSON: " + path.Text() +
+                                  ": text is not valid UTF-8; broken bytes written as U+FFFD");
+    }
 }
 
 void WriteDouble(double value, std::string& out) {
@@ -114,9 +178,7 @@ void WriteDouble(double value, std::string& out) {
     }
 }
 
-} // namespace
-
-void JsonConvert::Serialize(const boost::json::value& value, std::string& out) {
+void SerializeAt(const boost::json::value& value, std::string& out, const JsonDetail::Path& path) {
     switch (value.kind()) {
     case boost::json::kind::null:
         out += "null";
@@ -134,17 +196,16 @@ void JsonConvert::Serialize(const boost::json::value& value, std::string& out) {
         WriteDouble(value.get_double(), out);
         break;
     case boost::json::kind::string:
-        WriteString(value.get_string(), out);
+        WriteString(value.get_string(), out, path);
         break;
     case boost::json::kind::array: {
         out += '[';
-        bool first = true;
+        size_t index = 0;
         for (const auto& item : value.get_array()) {
-            if (!first) {
+            if (index != 0) {
                 out += ',';
             }
-            first = false;
-            Serialize(item, out);
+            SerializeAt(item, out, JsonDetail::Path{&path, {}, index++, true});
         }
         out += ']';
         break;
@@ -157,14 +218,20 @@ void JsonConvert::Serialize(const boost::json::value& value, std::string& out) {
                 out += ',';
             }
             first = false;
-            WriteString(key, out);
+            WriteString(key, out, path);
             out += ':';
-            Serialize(item, out);
+            SerializeAt(item, out, JsonDetail::Path{&path, key, 0, false});
         }
         out += '}';
         break;
     }
     }
+}
+
+} // namespace
+
+void JsonConvert::Serialize(const boost::json::value& value, std::string& out) {
+    SerializeAt(value, out, JsonDetail::Path{});
 }
 
 std::string JsonConvert::Serialize(const boost::json::value& value) {

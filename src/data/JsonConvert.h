@@ -58,8 +58,9 @@ std::string_view KindName(const boost::json::value& value);
 // Floats travel as the double nearest to their shortest decimal text, so 0.1f is written 0.1.
 double WidenFloat(float value);
 
-// Appends `s` as a quoted, escaped JSON string.
-void AppendJsonString(std::string& out, std::string_view s);
+// Appends `s` as a quoted, escaped JSON string. Bytes that are not UTF-8 become U+FFFD (one
+// for each broken sequence), so the text always reads back; true when that happened.
+bool AppendJsonString(std::string& out, std::string_view s);
 
 } // namespace JsonDetail
 
@@ -82,6 +83,7 @@ public:
 
     // Compact text. Doubles in their shortest round-trip form, with ".0" on whole numbers so
     // they read back as reals; NaN and infinities as the strings "NaN", "Infinity", "-Infinity".
+    // Only valid UTF-8 is written: a broken sequence becomes U+FFFD and a warning names its path.
     static std::string Serialize(const boost::json::value& value);
     static void Serialize(const boost::json::value& value, std::string& out);
     // Throws std::invalid_argument with the position and the reason when the text is not JSON.

@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 
+#include "engine/Context.h"
 #include "engine/Debug.h"
 
 #include <cstdio>
@@ -13,9 +14,7 @@
 extern char** environ;
 
 namespace Engine {
-namespace {
-
-struct AppState {
+struct ApplicationState {
     bool editor = false;
     RuntimePlatform platform = RuntimePlatform::Desktop;
     std::filesystem::path dataPath;
@@ -26,9 +25,12 @@ struct AppState {
     std::function<void(int)> stopHandler;
 };
 
-AppState& State() {
-    static AppState state;
-    return state;
+TOVIK_ENGINE_STATE(ApplicationState)
+
+namespace {
+
+ApplicationState& State() {
+    return Context::Current().Get<ApplicationState>();
 }
 
 std::filesystem::path DefaultDataPath() {
@@ -104,7 +106,7 @@ const std::string& Application::OperatingSystem() {
 }
 
 const std::filesystem::path& Application::PersistentDataPath() {
-    AppState& state = State();
+    ApplicationState& state = State();
     if (state.dataPath.empty()) {
         state.dataPath = DefaultDataPath();
     }
@@ -175,7 +177,7 @@ void Application::SetStopHandler(std::function<void(int)> handler) {
 
 void Application::Reset() {
     auto path = State().dataPath;
-    State() = AppState{};
+    State() = ApplicationState{};
     State().dataPath = path;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/BuildSettings.h"
 
+#include "engine/Context.h"
+
 #include <boost/json.hpp>
 #include <cctype>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include <stdexcept>
 
 namespace Engine {
-namespace {
-
 struct SettingsState {
     std::mutex mutex;
     bool loaded = false;
@@ -20,9 +20,12 @@ struct SettingsState {
     std::filesystem::path assetsRoot;
 };
 
+TOVIK_ENGINE_STATE(SettingsState)
+
+namespace {
+
 SettingsState& State() {
-    static SettingsState state;
-    return state;
+    return Context::Current().Get<SettingsState>();
 }
 
 void LoadFile(SettingsState& s, const std::filesystem::path& file) {
@@ -97,6 +100,15 @@ void BuildSettings::Set(std::string_view key, std::string_view value) {
     State().overrides[std::string(key)] = std::string(value);
 }
 
+bool BuildSettings::IsKnown(std::string_view key) {
+    SettingsState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (!s.loaded) {
+        LoadFile(s, Assets::Root() / "config" / "build.json");
+    }
+    return s.defaults.contains(key);
+}
+
 void BuildSettings::Load(const std::filesystem::path& file) {
     std::lock_guard lock(State().mutex);
     LoadFile(State(), file);
@@ -119,6 +131,12 @@ std::filesystem::path Assets::Root() {
     std::error_code ec;
     if (std::filesystem::exists("assets/config/build.json", ec)) {
         return std::filesystem::absolute("assets", ec);
+    }
+    // An installed app: <prefix>/bin/app beside <prefix>/share/tovik/assets.
+    std::filesystem::path installed =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share/tovik/assets";
+    if (!ec && std::filesystem::exists(installed / "config/build.json", ec)) {
+        return installed;
     }
 #ifdef TOVIK_SOURCE_DIR
     return std::filesystem::path(TOVIK_SOURCE_DIR) / "assets";

@@ -16,10 +16,6 @@ public:
     GameObject& gameObject() const { return *m_GameObject; }
     GameObject* GetGameObject() const { return m_GameObject; }
 
-    // An owning pointer to this component while it lives (null once destroyed); for holders
-    // that must keep it alive across a call, such as the shared pool.
-    std::shared_ptr<Component> SharedSelf() const { return IsDestroyed() ? nullptr : m_Self.lock(); }
-
     bool IsEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
@@ -48,7 +44,6 @@ private:
     friend class World;
     friend class GameObject;
     GameObject* m_GameObject = nullptr; // the owner; outlives the component's place in it
-    std::weak_ptr<Component> m_Self;
     bool m_Enabled = true;
     bool m_AwakeCalled = false;
     bool m_EnableCalled = false;

@@ -13,6 +13,15 @@ const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) {
     return it == table.end() ? nullptr : &it->second;
 }
 
+const ComponentRegistry::Method* ComponentRegistry::FindMethod(std::string_view typeName, std::string_view method) {
+    const Entry* entry = Find(typeName);
+    if (!entry) {
+        return nullptr;
+    }
+    auto it = entry->methods.find(method);
+    return it == entry->methods.end() ? nullptr : &it->second;
+}
+
 std::string_view JsonKindName(const boost::json::value& v) {
     switch (v.kind()) {
     case boost::json::kind::null:

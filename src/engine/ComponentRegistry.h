@@ -12,8 +12,16 @@ namespace Engine {
 
 class ComponentRegistry {
 public:
+    // A public method published in the class's description, callable from scene data.
+    struct Method {
+        std::function<void(Component&)> call;           // void()
+        std::function<void(Component&, bool)> callBool; // void(bool)
+    };
+
     struct Entry {
         std::string name;
+        std::function<bool(const Component&)> isInstance;
+        std::map<std::string, Method, std::less<>> methods;
         std::function<std::shared_ptr<Component>()> create;
         // Reads the component's fields from a scene file's object (its "type" and "enabled" aside).
         std::function<void(Component&, const boost::json::object&, FieldContext&)> readFields;
@@ -25,6 +33,16 @@ public:
         entry.create = [] {
             return std::make_shared<T>();
         };
+        entry.isInstance = [](const Component& c) {
+            return dynamic_cast<const T*>(&c) != nullptr;
+        };
+        if constexpr (boost::describe::has_describe_members<T>::value) {
+            using Functions = boost::describe::describe_members<T, boost::describe::mod_public |
+                                                                       boost::describe::mod_function |
+                                                                       boost::describe::mod_inherited>;
+            boost::mp11::mp_for_each<Functions>(
+                [&](auto D) { AddMethod<T>(entry.methods, D.name, D.pointer); });
+        }
         entry.readFields = [](Component& component, const boost::json::object& fields, FieldContext& ctx) {
             auto& self = static_cast<T&>(component);
             if constexpr (boost::describe::has_describe_members<T>::value) {
@@ -40,7 +58,28 @@ public:
     static const Entry* Find(std::string_view name);
     static bool Contains(std::string_view name) { return Find(name) != nullptr; }
 
+    // A published method of a registered class by their names; null when either is unknown.
+    static const Method* FindMethod(std::string_view typeName, std::string_view method);
+
 private:
+    template <typename T, typename C>
+    static void AddMethod(std::map<std::string, Method, std::less<>>& methods, const char* name,
+                          void (C::*fn)()) {
+        methods[name].call = [fn](Component& c) {
+            (static_cast<T&>(c).*fn)();
+        };
+    }
+    template <typename T, typename C>
+    static void AddMethod(std::map<std::string, Method, std::less<>>& methods, const char* name,
+                          void (C::*fn)(bool)) {
+        methods[name].callBool = [fn](Component& c, bool b) {
+            (static_cast<T&>(c).*fn)(b);
+        };
+    }
+    // Other shapes cannot be bound from scene data.
+    template <typename T, typename P>
+    static void AddMethod(std::map<std::string, Method, std::less<>>&, const char*, P) {}
+
     static std::map<std::string, Entry, std::less<>>& Table();
 };
 

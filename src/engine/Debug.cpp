@@ -1,5 +1,7 @@
 #include "engine/Debug.h"
 
+#include "engine/Context.h"
+
 #include <cstdio>
 #include <execinfo.h>
 #include <mutex>
@@ -11,7 +13,10 @@ namespace {
 struct HandlerEntry {
     int id;
     LogHandler handler;
+    bool unfiltered = false;
 };
+
+} // namespace
 
 struct LoggerState {
     std::recursive_mutex mutex;
@@ -21,9 +26,12 @@ struct LoggerState {
     std::vector<HandlerEntry> handlers;
 };
 
+TOVIK_ENGINE_STATE(LoggerState)
+
+namespace {
+
 LoggerState& State() {
-    static LoggerState state;
-    return state;
+    return Context::Current().Get<LoggerState>();
 }
 
 int Rank(LogType type) {
@@ -68,6 +76,18 @@ void Debug::Write(LogType type, std::string_view message) {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     if (Rank(type) > Rank(state.filter)) {
+        bool any = false;
+        for (const auto& entry : state.handlers) {
+            any = any || entry.unfiltered;
+        }
+        if (any) {
+            std::vector<HandlerEntry> handlers = state.handlers;
+            for (auto& entry : handlers) {
+                if (entry.unfiltered) {
+                    entry.handler(message, {}, type);
+                }
+            }
+        }
         return;
     }
     std::string stack = Rank(type) <= Rank(LogType::Assert) ? CaptureStackTrace() : std::string();
@@ -100,6 +120,13 @@ int Debug::AddMessageHandler(LogHandler handler) {
     std::lock_guard lock(State().mutex);
     int id = State().nextId++;
     State().handlers.push_back({id, std::move(handler)});
+    return id;
+}
+
+int Debug::AddUnfilteredHandler(LogHandler handler) {
+    std::lock_guard lock(State().mutex);
+    int id = State().nextId++;
+    State().handlers.push_back({id, std::move(handler), true});
     return id;
 }
 

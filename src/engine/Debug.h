@@ -27,6 +27,9 @@ public:
 
     // Returns an id for RemoveMessageHandler. Handlers run on the thread that logs.
     static int AddMessageHandler(LogHandler handler);
+    // Sees every message, the filtered-out ones too (those without a stack trace): a complete
+    // log file, a script's log checks. Removed with RemoveMessageHandler.
+    static int AddUnfilteredHandler(LogHandler handler);
     static void RemoveMessageHandler(int id);
 
     // Standard error output of every let-through message; on by default, tests may turn it off.

@@ -1,5 +1,6 @@
 #include "engine/GameObject.h"
 
+#include "engine/Context.h"
 #include "engine/World.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::SetActive(bool active) {
+    TOVIK_ASSERT_MAIN_THREAD("GameObject::SetActive");
     if (m_ActiveSelf == active || IsDestroyed()) {
         return;
     }
@@ -71,7 +73,6 @@ std::string GameObject::Path() const {
 
 void GameObject::Attach(std::shared_ptr<Component> component) {
     component->m_GameObject = this;
-    component->m_Self = component;
     m_Components.push_back(component);
     World::Get().OnAttached(*component);
 }
@@ -95,6 +96,9 @@ bool GameObject::VisitDepthFirst(bool includeInactive,
 void GameObject::SetParent(GameObject* parent) {
     if (parent == m_Parent) {
         return;
+    }
+    for (const GameObject* up = parent; up; up = up->m_Parent) {
+        TOVIK_ASSERT(up != this, "SetParent: the new parent is this object or one of its descendants");
     }
     std::shared_ptr<GameObject> self;
     auto& siblings = m_Parent ? m_Parent->m_Children : m_Scene->m_Roots;

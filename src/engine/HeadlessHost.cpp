@@ -1,31 +1,25 @@
 #include "engine/HeadlessHost.h"
 
 #include "engine/Application.h"
-#include "engine/Input.h"
-#include "engine/MainThreadDispatcher.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/SceneLoader.h"
-#include "engine/SceneManager.h"
 #include "engine/Time.h"
-#include "engine/WebClient.h"
 
 #include <algorithm>
 #include <unistd.h>
 
 namespace Engine {
-namespace {
-std::vector<std::function<void()>>& Hooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
-}
-} // namespace
 
 void HeadlessHost::AddResetHook(std::function<void()> hook) {
-    Hooks().push_back(std::move(hook));
+    Context::AddResetHook(std::move(hook));
 }
 
-HeadlessHost::HeadlessHost() {
-    ResetAll();
+HeadlessHost::HeadlessHost()
+    : m_Context(std::make_unique<Context>()), m_Loop([] {
+          HostOptions options;
+          options.steppedClock = true;
+          options.pace = false;
+          return options;
+      }()) {
     // A data folder of its own, so a test never touches the user's saved data.
     static int s_Counter = 0;
     m_DataDir = std::filesystem::temp_directory_path() /
@@ -35,33 +29,16 @@ HeadlessHost::HeadlessHost() {
     Application::SetPersistentDataPath(m_DataDir);
     Debug::SetConsoleOutput(false);
     Debug::SetFilterLogType(LogType::Log);
-    m_HandlerId = Debug::AddMessageHandler([this](std::string_view message, std::string_view, LogType type) {
+    Debug::AddMessageHandler([this](std::string_view message, std::string_view, LogType type) {
         m_Logs.push_back({type, std::string(message)});
     });
 }
 
 HeadlessHost::~HeadlessHost() {
-    ResetAll();
+    // The world goes first, while the data folder is still there for what it saves on the way out.
+    m_Context.reset();
     std::error_code ec;
     std::filesystem::remove_all(m_DataDir, ec);
-    Debug::RemoveMessageHandler(m_HandlerId);
-    Debug::SetConsoleOutput(true);
-    Debug::SetFilterLogType(LogType::Log);
-}
-
-void HeadlessHost::ResetAll() {
-    World::Get().Shutdown();
-    WebClient::Reset();
-    PlayerPrefs::Close();
-    for (auto& hook : Hooks()) {
-        hook();
-    }
-    SceneManager::Reset();
-    MainThreadDispatcher::Clear();
-    Application::Reset();
-    Input::Reset();
-    Time::UseManualClock();
-    Time::Reset();
 }
 
 Scene& HeadlessHost::LoadSceneFile(const std::filesystem::path& file) {
@@ -74,8 +51,7 @@ Scene& HeadlessHost::LoadSceneString(std::string_view json, std::string_view nam
 
 void HeadlessHost::Step(int frames, double dt) {
     for (int i = 0; i < frames && !World::Get().IsQuitting(); ++i) {
-        Time::AdvanceClock(dt);
-        World::Get().Frame();
+        m_Loop.Step(dt);
     }
 }
 
@@ -94,6 +70,24 @@ void HeadlessHost::Resume() {
 }
 void HeadlessHost::Quit() {
     World::Get().PostQuit();
+}
+
+void HeadlessHost::PointerDown(Vector2 position, int pointerId, int button) {
+    World::Get().PostEvent(InputEvent::Pointer(InputEventType::PointerDown, position, button, pointerId));
+}
+void HeadlessHost::PointerMove(Vector2 position, int pointerId) {
+    World::Get().PostEvent(InputEvent::Pointer(InputEventType::PointerMove, position, 0, pointerId));
+}
+void HeadlessHost::PointerUp(Vector2 position, int pointerId, int button) {
+    World::Get().PostEvent(InputEvent::Pointer(InputEventType::PointerUp, position, button, pointerId));
+}
+void HeadlessHost::Key(KeyCode key, bool down) {
+    World::Get().PostEvent(InputEvent::Key(key, down));
+}
+void HeadlessHost::Text(std::string text) {
+    InputEvent e = InputEvent::Of(InputEventType::Text);
+    e.text = std::move(text);
+    World::Get().PostEvent(std::move(e));
 }
 
 std::vector<std::string> HeadlessHost::Messages() const {

@@ -1,12 +1,17 @@
 #pragma once
-// A fresh, small world for one test or one scripted run: a manual clock, no window, frames
-// stepped by hand, pause/resume/quit injected, log lines captured. Tears everything down after.
+// A fresh, small world for one test or one scripted run: a context of its own (so no state of an
+// earlier run is seen), a manual clock, no window, frames stepped by hand, pause/resume/quit
+// injected, log lines captured. Dropping the host drops its context. Main thread only.
+#include "engine/Context.h"
 #include "engine/Debug.h"
+#include "engine/HostLoop.h"
+#include "engine/InputEvents.h"
 #include "engine/Scene.h"
 #include "engine/World.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +40,14 @@ public:
     void Pause();
     void Resume();
     void Quit();
+    // Input for the next frame, as a platform would report it (screen pixels, origin bottom left).
+    void PointerDown(Vector2 position, int pointerId = 0, int button = 0);
+    void PointerMove(Vector2 position, int pointerId = 0);
+    void PointerUp(Vector2 position, int pointerId = 0, int button = 0);
+    void Key(KeyCode key, bool down);
+    void Text(std::string text);
+    // Back ends for the frames (not owned); none by default: nothing polled, nothing drawn.
+    void SetBackend(IPlatform* platform, IRenderer* renderer) { m_Loop.SetBackend(platform, renderer); }
 
     GameObject* Find(std::string_view path) const { return World::Get().FindObjectByPath(path); }
 
@@ -46,14 +59,16 @@ public:
     // The persistent data folder of this host: fresh, removed at teardown.
     const std::filesystem::path& DataDir() const { return m_DataDir; }
 
-    // Extra teardown run before and after the world resets (a layer above registers its statics).
+    Context& GetContext() { return *m_Context; }
+
+    // Kept for callers of the old name: the same as Context::AddResetHook.
     static void AddResetHook(std::function<void()> hook);
 
 private:
-    void ResetAll();
+    std::unique_ptr<Context> m_Context;
+    HostLoop m_Loop;
     std::vector<LogLine> m_Logs;
     std::filesystem::path m_DataDir;
-    int m_HandlerId = 0;
 };
 
 } // namespace Engine

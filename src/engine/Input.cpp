@@ -1,5 +1,6 @@
 #include "engine/Input.h"
 
+#include "engine/Context.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 
@@ -15,15 +16,20 @@ struct Switch {
     int64_t upFrame = -1;
 };
 
+} // namespace
+
 struct InputState {
     Vector2 mouse;
     std::array<Switch, 3> buttons;
-    std::array<Switch, 5> keys;
+    std::array<Switch, KEY_CODE_COUNT> keys;
 };
 
+TOVIK_ENGINE_STATE(InputState)
+
+namespace {
+
 InputState& State() {
-    static InputState state;
-    return state;
+    return Context::Current().Get<InputState>();
 }
 
 // The frame a change belongs to: this one while a frame runs, else the next.
@@ -72,6 +78,10 @@ bool Input::GetKeyDown(KeyCode key) {
 }
 bool Input::GetKeyUp(KeyCode key) {
     return Key(key).upFrame == Time::FrameCount();
+}
+
+const InputEventQueue& Input::Events() {
+    return World::Get().FrameEvents();
 }
 
 void Input::SetMousePosition(Vector2 position) {

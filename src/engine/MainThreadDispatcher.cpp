@@ -1,5 +1,6 @@
 #include "engine/MainThreadDispatcher.h"
 
+#include "engine/Context.h"
 #include "engine/Guarded.h"
 
 #include "engine/Debug.h"
@@ -10,15 +11,26 @@
 namespace Engine {
 namespace {
 
-struct Queue {
-    std::mutex mutex;
-    std::vector<std::function<void()>> pending;
-    std::vector<std::function<void()>> running;
+struct Action {
+    std::function<void()> run;
+    std::weak_ptr<void> owner;
+    bool owned = false;
 };
 
-Queue& TheQueue() {
-    static Queue queue;
-    return queue;
+} // namespace
+
+struct DispatcherState {
+    std::mutex mutex;
+    std::vector<Action> pending;
+    std::vector<Action> running;
+};
+
+TOVIK_ENGINE_STATE(DispatcherState)
+
+namespace {
+
+DispatcherState& TheQueue() {
+    return Context::Current().Get<DispatcherState>();
 }
 
 } // namespace
@@ -28,11 +40,20 @@ void MainThreadDispatcher::Enqueue(std::function<void()> action) {
         return;
     }
     std::lock_guard lock(TheQueue().mutex);
-    TheQueue().pending.push_back(std::move(action));
+    TheQueue().pending.push_back({std::move(action), {}, false});
+}
+
+void MainThreadDispatcher::Enqueue(std::weak_ptr<void> owner, std::function<void()> action) {
+    if (!action) {
+        return;
+    }
+    std::lock_guard lock(TheQueue().mutex);
+    TheQueue().pending.push_back({std::move(action), std::move(owner), true});
 }
 
 int MainThreadDispatcher::ExecutePending() {
-    Queue& q = TheQueue();
+    TOVIK_ASSERT_MAIN_THREAD("MainThreadDispatcher::ExecutePending");
+    DispatcherState& q = TheQueue();
     {
         std::lock_guard lock(q.mutex);
         if (q.pending.empty()) {
@@ -41,13 +62,19 @@ int MainThreadDispatcher::ExecutePending() {
         q.running.swap(q.pending);
     }
     // Actions run outside the lock: they may enqueue more, which wait for the next call.
-    std::vector<std::function<void()>> batch = std::move(q.running);
+    std::vector<Action> batch = std::move(q.running);
     q.running.clear();
+    int ran = 0;
     for (auto& action : batch) {
+        // Checked, not locked: holding the token would make the owner's handles read alive.
+        if (action.owned && action.owner.expired()) {
+            continue;
+        }
+        ++ran;
         // A failing action ends only itself: the ones queued after it still run, and the frame goes on.
-        Guarded(action, "unknown exception in a queued main-thread action");
+        Guarded(action.run, "unknown exception in a queued main-thread action");
     }
-    return static_cast<int>(batch.size());
+    return ran;
 }
 
 bool MainThreadDispatcher::HasPending() {

@@ -1,6 +1,7 @@
 #include "engine/PlayerPrefs.h"
 
 #include "engine/Application.h"
+#include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/WallClock.h"
 
@@ -31,6 +32,8 @@ struct StmtFinalizer {
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
+} // namespace
+
 struct PrefsState {
     bool open = false;
     std::filesystem::path path;
@@ -41,9 +44,12 @@ struct PrefsState {
     bool clearAll = false;
 };
 
+TOVIK_ENGINE_STATE(PrefsState)
+
+namespace {
+
 PrefsState& State() {
-    static PrefsState state;
-    return state;
+    return Context::Current().Get<PrefsState>();
 }
 
 std::string DbError(sqlite3* db) {
@@ -174,33 +180,77 @@ std::string UtcStamp() {
     return buffer;
 }
 
-// Moves the unreadable file (and a journal that belongs to it) aside; nothing is deleted.
-void MoveAside(const std::filesystem::path& path, const std::string& reason) {
-    std::filesystem::path aside = path;
-    aside += ".unreadable-" + UtcStamp();
+const char* const SIDE_FILES[] = {"-journal", "-wal", "-shm"};
+
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
+    std::filesystem::path out = path;
+    out += suffix;
+    return out;
+}
+
+// SQLite deletes a rollback journal that it cannot play back before the file is known to be
+// bad; a second name for it keeps its bytes until then.
+std::filesystem::path KeptJournal(const std::filesystem::path& path) {
+    return WithSuffix(path, "-journal.kept");
+}
+
+void KeepJournal(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path kept = KeptJournal(path);
+    std::filesystem::remove(kept, ec);
+    const std::filesystem::path journal = WithSuffix(path, "-journal");
+    if (std::filesystem::is_regular_file(journal, ec)) {
+        std::filesystem::create_hard_link(journal, kept, ec);
+        if (ec) {
+            std::filesystem::copy_file(journal, kept, ec);
+        }
+    }
+}
+
+void DropKeptJournal(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::remove(KeptJournal(path), ec);
+}
+
+// Left in place: the journal SQLite dropped goes back under its name.
+void RestoreKeptJournal(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path journal = WithSuffix(path, "-journal");
+    if (!std::filesystem::exists(journal, ec) && std::filesystem::exists(KeptJournal(path), ec)) {
+        std::filesystem::rename(KeptJournal(path), journal, ec);
+    }
+    DropKeptJournal(path);
+}
+
+// Moves the unreadable file and its journal and log files aside; nothing is deleted. Answers
+// the new name, or empty with `error` set when the file could not be moved.
+std::filesystem::path MoveAside(const std::filesystem::path& path, std::string& error) {
+    std::filesystem::path aside = WithSuffix(path, ".unreadable-" + UtcStamp());
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
-        aside = path;
-        aside += ".unreadable-" + UtcStamp() + "-" + std::to_string(n);
+        aside = WithSuffix(path, ".unreadable-" + UtcStamp() + "-" + std::to_string(n));
     }
     std::filesystem::rename(path, aside, ec);
     if (ec) {
-        Debug::LogError("PlayerPrefs: " + path.string() + " is unreadable (" + reason +
-                        ") and could not be moved aside (" + ec.message() +
-                        "); it is left in place and the settings start empty");
-        return;
+        error = ec.message();
+        DropKeptJournal(path);
+        return {};
     }
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        std::filesystem::path side = path;
-        side += suffix;
+    for (const char* suffix : SIDE_FILES) {
+        const std::filesystem::path side = WithSuffix(path, suffix);
         if (std::filesystem::exists(side, ec)) {
-            std::filesystem::path sideAside = aside;
-            sideAside += suffix;
-            std::filesystem::rename(side, sideAside, ec);
+            std::filesystem::rename(side, WithSuffix(aside, suffix), ec);
         }
     }
-    Debug::LogError("PlayerPrefs: " + path.string() + " is not a readable settings file (" + reason +
-                    "); moved to " + aside.string() + ", the settings start empty");
+    const std::filesystem::path kept = KeptJournal(path);
+    if (std::filesystem::exists(kept, ec)) {
+        if (std::filesystem::exists(WithSuffix(aside, "-journal"), ec)) {
+            std::filesystem::remove(kept, ec);
+        } else {
+            std::filesystem::rename(kept, WithSuffix(aside, "-journal"), ec);
+        }
+    }
+    return aside;
 }
 
 Db OpenDb(const std::filesystem::path& path, std::string& error) {
@@ -213,8 +263,28 @@ Db OpenDb(const std::filesystem::path& path, std::string& error) {
     }
     sqlite3_busy_timeout(raw, 2000);
     sqlite3_extended_result_codes(raw, 1);
-    Exec(raw, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;");
     return db;
+}
+
+// Set once the file is known good, so a file found bad is moved aside as it was found. With the
+// log, a commit is one append and one sync instead of a journal written, synced and deleted;
+// full sync keeps a committed save through a power loss.
+void UseLog(sqlite3* db) {
+    Exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+}
+
+// A file found bad is closed without folding its log into it, so what is moved aside is what
+// was found.
+void CloseBad(Db& db) {
+    if (db) {
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        db.reset();
+    }
+}
+
+void CheckpointDb(sqlite3* db) {
+    // Passive: never waits for another process that has the file open.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void EnsureOpen() {
@@ -262,44 +332,95 @@ bool Bind(sqlite3_stmt* stmt, const std::string& key, const Value& value) {
 
 } // namespace
 
-void PlayerPrefs::Open(const std::filesystem::path& path) {
+PlayerPrefs::OpenResult PlayerPrefs::Open(const std::filesystem::path& path, OpenMode mode) {
+    TOVIK_ASSERT_MAIN_THREAD("PlayerPrefs::Open");
     Close();
     PrefsState& s = State();
     s.open = true;
     s.path = path;
+    OpenResult result;
+    auto memoryOnly = [&](OpenStatus status, std::string reason) {
+        CloseBad(s.db);
+        s.values.clear();
+        DropKeptJournal(path);
+        result.status = status;
+        result.reason = std::move(reason);
+        return result;
+    };
     std::error_code ec;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), ec);
     }
+    if (std::filesystem::is_directory(path, ec)) {
+        Debug::LogError("PlayerPrefs: cannot open " + path.string() +
+                        " (a folder is in its place); settings are kept in memory only");
+        return memoryOnly(OpenStatus::CannotRead, "a folder is in its place");
+    }
+    KeepJournal(path);
     std::string error;
     s.db = OpenDb(path, error);
     if (!s.db) {
         Debug::LogError("PlayerPrefs: cannot open " + path.string() + " (" + error +
                         "); settings are kept in memory only until it can be written");
-        return;
+        return memoryOnly(OpenStatus::CannotRead, error);
     }
-    if (auto failure = Load(s.db.get(), s.values)) {
+    auto failure = Load(s.db.get(), s.values);
+    if (!failure) {
+        DropKeptJournal(path);
+        UseLog(s.db.get());
+        CheckpointDb(s.db.get());
+        return result;
+    }
+    if (!failure->unreadable) {
+        // A file that is fine but cannot be read now stays where it is.
+        Debug::LogError("PlayerPrefs: cannot read " + path.string() + " (" + failure->reason +
+                        "); settings are kept in memory only until it can be written");
+        return memoryOnly(OpenStatus::CannotRead, failure->reason);
+    }
+    CloseBad(s.db);
+    s.values.clear();
+    if (mode == OpenMode::Inspect) {
+        RestoreKeptJournal(path);
+        Debug::LogError("PlayerPrefs: " + path.string() + " is not a readable settings file (" +
+                        failure->reason + "); left in place");
+        result.status = OpenStatus::Unreadable;
+        result.reason = failure->reason;
+        return result;
+    }
+    result.aside = MoveAside(path, error);
+    if (result.aside.empty()) {
+        Debug::LogError("PlayerPrefs: " + path.string() + " is unreadable (" + failure->reason +
+                        ") and could not be moved aside (" + error +
+                        "); it is left in place and the settings start empty");
+        result.status = OpenStatus::Unreadable;
+        result.reason = failure->reason;
+        return result;
+    }
+    Debug::LogError("PlayerPrefs: " + path.string() + " is not a readable settings file (" + failure->reason +
+                    "); moved to " + result.aside.string() + ", the settings start empty");
+    result.status = OpenStatus::MovedAside;
+    result.reason = failure->reason;
+    s.db = OpenDb(path, error);
+    if (!s.db || Load(s.db.get(), s.values)) {
+        Debug::LogError("PlayerPrefs: cannot start a new settings file at " + path.string() +
+                        "; settings are kept in memory only");
         s.db.reset();
         s.values.clear();
-        if (!failure->unreadable) {
-            // A file that is fine but cannot be read now stays where it is.
-            Debug::LogError("PlayerPrefs: cannot read " + path.string() + " (" + failure->reason +
-                            "); settings are kept in memory only until it can be written");
-            return;
-        }
-        MoveAside(path, failure->reason);
-        s.db = OpenDb(path, error);
-        if (!s.db || Load(s.db.get(), s.values)) {
-            Debug::LogError("PlayerPrefs: cannot start a new settings file at " + path.string() +
-                            "; settings are kept in memory only");
-            s.db.reset();
-            s.values.clear();
-        }
+    } else {
+        UseLog(s.db.get());
+    }
+    return result;
+}
+
+void PlayerPrefs::Checkpoint() {
+    if (State().db) {
+        CheckpointDb(State().db.get());
     }
 }
 
 void PlayerPrefs::Close() {
     PrefsState& s = State();
+    Checkpoint();
     s.db.reset();
     s.values.clear();
     s.dirty.clear();
@@ -366,6 +487,7 @@ void PlayerPrefs::DeleteAll() {
 }
 
 bool PlayerPrefs::Save() {
+    TOVIK_ASSERT_MAIN_THREAD("PlayerPrefs::Save");
     EnsureOpen();
     PrefsState& s = State();
     if (s.dirty.empty() && !s.clearAll) {
@@ -376,10 +498,11 @@ bool PlayerPrefs::Save() {
         s.db = OpenDb(s.path, error);
         std::map<std::string, Value, std::less<>> stored;
         if (!s.db || Load(s.db.get(), stored)) {
-            s.db.reset();
+            CloseBad(s.db);
             Debug::LogError("PlayerPrefs: cannot save to " + s.path.string() + ": the file cannot be opened");
             return false;
         }
+        UseLog(s.db.get());
         // The file could not be read at open: what it holds and this run has not changed comes
         // back into memory, so reads after this save see the stored values, not defaults.
         if (!s.clearAll) {

@@ -2,12 +2,13 @@
 // The stored key/value settings of the app: one SQLite database file, by default "settings.db"
 // in the persistent data folder. Every key holds one value of one kind (integer, float or
 // text); setting a key with another kind replaces its value. Reads and writes work on memory;
-// Save() writes the changes since the last save as one durable transaction, so a crash or a
-// kill leaves either the previous state or the new one on disk.
+// Save() writes the changes since the last save as one durable transaction (write-ahead log,
+// full sync), so a crash, a kill or a power loss leaves either the previous state or the new
+// one on disk. The log is folded into the file at open and at quit.
 //
 // A file that is not a readable settings database (garbage, truncated, another schema) is
-// moved aside next to itself ("settings.db.unreadable-<UTC time>") with an error logged, and
-// the settings start empty. Main thread only.
+// moved aside next to itself ("settings.db.unreadable-<UTC time>", with its journal or log
+// files) with an error logged, and the settings start empty. Main thread only.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,10 +35,30 @@ public:
     // the next Save and answers false.
     static bool Save();
 
+    enum class OpenMode {
+        // The game and writing tools: a file that is not a settings database is moved aside.
+        Repair,
+        // Read-only tools: such a file is left where it is and only reported.
+        Inspect,
+    };
+    enum class OpenStatus {
+        Read,       // read, or created new
+        CannotRead, // left as it is (locked, a folder in its place, no permission): memory only
+        Unreadable, // not a settings database, left in place: memory only
+        MovedAside, // not a settings database, moved to `aside`; the settings start empty
+    };
+    struct OpenResult {
+        OpenStatus status = OpenStatus::Read;
+        std::string reason; // why the file could not be read
+        std::filesystem::path aside;
+    };
+
     // Opens the settings file at `path` (created when missing), dropping whatever was open.
     // Without a call, the first use opens "settings.db" in Application::PersistentDataPath().
-    static void Open(const std::filesystem::path& path);
-    // Closes the file; changes not saved are dropped.
+    static OpenResult Open(const std::filesystem::path& path, OpenMode mode = OpenMode::Repair);
+    // Folds the write-ahead log into the file; the game calls it at quit.
+    static void Checkpoint();
+    // Checkpoints and closes the file; changes not saved are dropped.
     static void Close();
     static bool IsOpen();
     // The file in use (opening the default one if none is open).

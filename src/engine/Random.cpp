@@ -1,15 +1,23 @@
 #include "engine/Random.h"
 
+#include "engine/Context.h"
+
 #include <random>
 #include <utility>
 
 namespace Engine {
+
+struct RandomState {
+    // The one place the process draws entropy: the default seed of the engine's generator.
+    std::mt19937 generator{std::random_device{}()};
+};
+
+TOVIK_ENGINE_STATE(RandomState)
+
 namespace {
 
 std::mt19937& Generator() {
-    // The one place the process draws entropy: the default seed of the engine's generator.
-    static std::mt19937 generator{std::random_device{}()};
-    return generator;
+    return Context::Current().Get<RandomState>().generator;
 }
 
 } // namespace

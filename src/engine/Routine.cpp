@@ -1,13 +1,22 @@
 #include "engine/Routine.h"
 
+#include "engine/Assert.h"
 #include "engine/Debug.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/Time.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace Engine {
 
-void Routine::promise_type::unhandled_exception() {
+namespace detail {
+void PromiseBase::unhandled_exception() {
+    if (continuation) {
+        // The awaiting routine gets it from its co_await.
+        error = std::current_exception();
+        return;
+    }
     // A failing routine ends; the rest of the frame goes on.
     try {
         throw;
@@ -17,45 +26,37 @@ void Routine::promise_type::unhandled_exception() {
         Debug::LogException("Routine failed with an unknown exception");
     }
 }
-
-Routine& Routine::operator=(Routine&& other) noexcept {
-    if (this != &other) {
-        if (m_Handle) {
-            m_Handle.destroy();
-        }
-        m_Handle = other.m_Handle;
-        other.m_Handle = {};
-    }
-    return *this;
-}
-
-Routine::~Routine() {
-    if (m_Handle) {
-        m_Handle.destroy();
-    }
-}
-
-namespace detail {
-void WaitAwaiter::await_suspend(Routine::Handle h) {
-    h.promise().wait = std::move(wait);
-    h.promise().wait.frame = Time::FrameCount();
-}
 } // namespace detail
 
-detail::WaitAwaiter WaitSeconds::operator co_await() const {
-    return {RoutineWait{WaitKind::ScaledSeconds, Time::GameTime() + seconds, 0, {}}};
+void RoutineWake::Resume() const {
+    if (auto scheduler = m_Scheduler.lock()) {
+        (*scheduler)->Wake(m_Slot, m_Stamp);
+    }
 }
-detail::WaitAwaiter WaitRealtime::operator co_await() const {
-    return {RoutineWait{WaitKind::RealSeconds, Time::RealtimeSinceStartup() + seconds, 0, {}}};
+
+void RoutineWait::Suspend(std::coroutine_handle<> h, detail::PromiseBase& promise) {
+    TOVIK_ASSERT(promise.scheduler != nullptr, "a routine awaited a wait before it was started");
+    m_Scheduler = promise.scheduler;
+    m_Slot = promise.slot;
+    m_Scheduler->Suspended(m_Slot, h, *this);
 }
-detail::WaitAwaiter NextFrame::operator co_await() const {
-    return {RoutineWait{WaitKind::NextFrame, 0, 0, {}}};
+
+RoutineWake RoutineWait::Wake() const {
+    return m_Scheduler ? m_Scheduler->MakeWake(m_Slot, m_Stamp) : RoutineWake();
 }
-detail::WaitAwaiter EndOfFrame::operator co_await() const {
-    return {RoutineWait{WaitKind::EndOfFrame, 0, 0, {}}};
+
+void WaitSeconds::Begin() {
+    m_Until = Time::GameTime() + seconds;
 }
-detail::WaitAwaiter WaitUntil::operator co_await() const {
-    return {RoutineWait{WaitKind::Until, 0, 0, predicate}};
+bool WaitSeconds::Ready() {
+    return Time::GameTime() >= m_Until;
+}
+
+void WaitRealtime::Begin() {
+    m_Until = Time::RealtimeSinceStartup() + seconds;
+}
+bool WaitRealtime::Ready() {
+    return Time::RealtimeSinceStartup() >= m_Until;
 }
 
 } // namespace Engine

@@ -9,7 +9,9 @@
 #include <boost/describe.hpp>
 #include <boost/json.hpp>
 #include <boost/mp11.hpp>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,8 +45,20 @@ template <typename T> struct IsVector : std::false_type {};
 template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T> struct IsSharedPtr : std::false_type {};
+template <typename T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
 template <typename T> void ReadField(T& out, const boost::json::value& v, FieldContext& ctx);
+
+// The reader takes 1e999 as infinity, and a float cannot hold 1e39: both are refused.
+template <typename T> T FiniteNumber(const boost::json::value& v, FieldContext& ctx) {
+    const double wide = v.to_number<double>();
+    const T value = static_cast<T>(wide);
+    if (!std::isfinite(wide) || !std::isfinite(value)) {
+        ctx.Fail("expected a finite number, got a number out of range");
+    }
+    return value;
+}
 
 template <typename T> void ReadDescribed(T& out, const boost::json::value& v, FieldContext& ctx) {
     if (!v.is_object()) {
@@ -114,7 +128,7 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
         if (!v.is_number()) {
             ctx.Fail("expected a number, got " + std::string(JsonKindName(v)));
         }
-        out = static_cast<T>(v.to_number<double>());
+        out = FiniteNumber<T>(v, ctx);
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!v.is_string()) {
             ctx.Fail("expected a string, got " + std::string(JsonKindName(v)));
@@ -134,7 +148,7 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
             if (!arr[i].is_number()) {
                 ctx.Fail("expected numbers in the array");
             }
-            parts[i] = static_cast<float>(arr[i].to_number<double>());
+            parts[i] = FiniteNumber<float>(arr[i], ctx);
         }
         if constexpr (std::is_same_v<T, Vector2>) {
             out = Vector2(parts[0], parts[1]);
@@ -193,6 +207,18 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
             out.emplace();
             ReadField(*out, v, ctx);
         }
+    } else if constexpr (IsSharedPtr<T>::value) {
+        // A nested record held by pointer: null, or a fresh record read from the value.
+        if (v.is_null()) {
+            out.reset();
+        } else {
+            auto made = std::make_shared<typename T::element_type>();
+            ReadField(*made, v, ctx);
+            out = std::move(made);
+        }
+    } else if constexpr (requires { out.ReadSceneValue(v, ctx); }) {
+        // A type that reads itself (an event list with its bound methods, an asset reference).
+        out.ReadSceneValue(v, ctx);
     } else if constexpr (boost::describe::has_describe_members<T>::value) {
         ReadDescribed(out, v, ctx);
     } else {

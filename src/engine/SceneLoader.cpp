@@ -1,6 +1,7 @@
 #include "engine/SceneLoader.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Context.h"
 #include "engine/World.h"
 
 #include <fstream>
@@ -44,12 +45,21 @@ private:
     std::vector<std::pair<std::function<void()>, std::string>> m_Deferred;
 };
 
+// Each level of objects is an object inside a "children" array, and fields nest inside an object.
+constexpr int MAX_VALUE_DEPTH = 32;
+constexpr int MAX_JSON_DEPTH = 2 * SceneLoader::MAX_OBJECT_DEPTH + 1 + MAX_VALUE_DEPTH;
+
+std::string TooDeep() {
+    return "too deep: a scene nests at most " + std::to_string(SceneLoader::MAX_OBJECT_DEPTH) +
+           " levels of objects, and values at most " + std::to_string(MAX_VALUE_DEPTH) + " levels inside one";
+}
+
 const boost::json::value* Member(const boost::json::object& obj, std::string_view key) {
     auto it = obj.find(key);
     return it == obj.end() ? nullptr : &it->value();
 }
 
-void BuildObject(const boost::json::value& node, GameObject* parent, LoadContext& ctx) {
+void BuildObject(const boost::json::value& node, GameObject* parent, LoadContext& ctx, int depth) {
     if (!node.is_object()) {
         ctx.fieldPath.clear();
         ctx.Fail("expected an object, got " + std::string(JsonKindName(node)));
@@ -65,6 +75,10 @@ void BuildObject(const boost::json::value& node, GameObject* parent, LoadContext
     }
     std::string parentPath = ctx.objectPath;
     ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
+    if (depth > SceneLoader::MAX_OBJECT_DEPTH) {
+        ctx.fieldPath.clear();
+        ctx.Fail(TooDeep());
+    }
     GameObject& go = World::Get().CreateGameObject(name, parent);
 
     for (const auto& [key, value] : obj) {
@@ -144,7 +158,7 @@ void BuildObject(const boost::json::value& node, GameObject* parent, LoadContext
             ctx.Fail("expected an array, got " + std::string(JsonKindName(*children)));
         }
         for (const auto& child : children->as_array()) {
-            BuildObject(child, &go, ctx);
+            BuildObject(child, &go, ctx, depth + 1);
         }
     }
     ctx.objectPath = parentPath;
@@ -153,6 +167,11 @@ void BuildObject(const boost::json::value& node, GameObject* parent, LoadContext
 } // namespace
 
 Scene& SceneLoader::LoadFile(const std::filesystem::path& file, int buildIndex) {
+    std::error_code ec;
+    // A folder opens for reading here and would read as an empty, invalid file.
+    if (std::filesystem::is_directory(file, ec)) {
+        throw SceneLoadError(file.string() + ": is a folder, not a scene file");
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw SceneLoadError(file.string() + ": cannot open the scene file");
@@ -164,8 +183,18 @@ Scene& SceneLoader::LoadFile(const std::filesystem::path& file, int buildIndex) 
 
 Scene& SceneLoader::LoadString(std::string_view json, std::string_view sceneName, std::string_view origin,
                                int buildIndex) {
+    TOVIK_ASSERT_MAIN_THREAD("Loading a scene");
+    constexpr std::string_view BOM = "\xEF\xBB\xBF";
+    if (json.starts_with(BOM)) {
+        json.remove_prefix(BOM.size());
+    }
     boost::system::error_code ec;
-    boost::json::value root = boost::json::parse(json, ec);
+    boost::json::parse_options options;
+    options.max_depth = MAX_JSON_DEPTH;
+    boost::json::value root = boost::json::parse(json, ec, {}, options);
+    if (ec == boost::json::error::too_deep) {
+        throw SceneLoadError(std::string(origin) + ": " + TooDeep());
+    }
     if (ec) {
         throw SceneLoadError(std::string(origin) + ": not valid JSON: " + ec.message());
     }
@@ -189,7 +218,7 @@ Scene& SceneLoader::LoadString(std::string_view json, std::string_view sceneName
                 throw SceneLoadError(std::string(origin) + ": \"objects\" must be an array");
             }
             for (const auto& node : objects->as_array()) {
-                BuildObject(node, nullptr, ctx);
+                BuildObject(node, nullptr, ctx, 1);
             }
         }
         ctx.RunDeferred();

@@ -5,6 +5,7 @@
 //                 "<field>": value, ...}], "children": [...]}]}
 // Object references are paths from the scene root ("Canvas/Screens/Win"). Nothing of a scene
 // that fails to load stays behind; the error names the file, the object path and the field.
+// A leading UTF-8 byte order mark is skipped. Main thread only.
 #include "engine/Scene.h"
 
 #include <filesystem>
@@ -15,6 +16,9 @@ namespace Engine {
 
 class SceneLoader {
 public:
+    // Levels of objects a scene may nest (a root and its descendants); deep UI trees fit.
+    static constexpr int MAX_OBJECT_DEPTH = 128;
+
     static Scene& LoadFile(const std::filesystem::path& file, int buildIndex = -1);
     // `origin` names the text in messages, as a file name would.
     static Scene& LoadString(std::string_view json, std::string_view sceneName,

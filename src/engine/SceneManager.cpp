@@ -1,21 +1,23 @@
 #include "engine/SceneManager.h"
 
+#include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/SceneFields.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
 
 namespace Engine {
-namespace {
-
-struct ManagerState {
+struct SceneManagerState {
     std::vector<std::filesystem::path> scenes;
     std::function<void(const std::string&)> onError;
 };
 
-ManagerState& State() {
-    static ManagerState state;
-    return state;
+TOVIK_ENGINE_STATE(SceneManagerState)
+
+namespace {
+
+SceneManagerState& State() {
+    return Context::Current().Get<SceneManagerState>();
 }
 
 void LoadNow(const std::filesystem::path& file, int index) {
@@ -74,7 +76,7 @@ void SceneManager::SetLoadErrorHandler(std::function<void(const std::string&)> h
 }
 
 void SceneManager::Reset() {
-    State() = ManagerState{};
+    State() = SceneManagerState{};
 }
 
 } // namespace Engine

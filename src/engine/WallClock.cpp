@@ -1,21 +1,24 @@
 #include "engine/WallClock.h"
 
+#include "engine/Context.h"
+
 #include <ctime>
 #include <mutex>
 
 namespace Engine {
-namespace {
-
-struct ClockState {
+struct WallClockState {
     std::mutex mutex;
     bool manual = false;
     WallClock::TimePoint now{};
     std::chrono::seconds offset{0};
 };
 
-ClockState& State() {
-    static ClockState state;
-    return state;
+TOVIK_ENGINE_STATE(WallClockState)
+
+namespace {
+
+WallClockState& State() {
+    return Context::Current().Get<WallClockState>();
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "engine/WebClient.h"
 
+#include "engine/Context.h"
 #include "engine/Guarded.h"
 #include "engine/Time.h"
 #include "engine/WebUtility.h"
+#include "engine/World.h"
 
 #include <curl/curl.h>
 
@@ -12,9 +14,14 @@
 #include <mutex>
 #include <sys/epoll.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Engine {
+
+namespace {
+class Client;
+}
 
 namespace detail {
 
@@ -22,6 +29,9 @@ struct WebTransfer {
     enum class State { Running, Done, Aborted };
 
     State state = State::Running;
+    // The client moving it while it runs; it may belong to another engine context than the
+    // current one.
+    Client* client = nullptr;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     // Kept here: libcurl reads the body from this buffer while the transfer runs.
@@ -33,6 +43,8 @@ struct WebTransfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     WebResult result;
     WebClient::Callback onDone;
+    // A routine parked on it, resumed when it completes or is aborted.
+    RoutineWake wake;
     // The pump that began after this transfer started; the manual clock's wait covers it.
     uint64_t startedBeforePump = 0;
     // Order of sending: replies completed in one pump are delivered in this order.
@@ -140,12 +152,20 @@ void Finish(WebTransfer& t, CURLcode code) {
     t.state = WebTransfer::State::Done;
 }
 
+void WakeWaiter(WebTransfer& t) {
+    RoutineWake wake = std::exchange(t.wake, RoutineWake{});
+    wake.Resume();
+}
+
 void MarkAborted(WebTransfer& t) {
     t.state = WebTransfer::State::Aborted;
+    t.client = nullptr;
     t.onDone = nullptr;
     t.result = WebResult{};
     t.result.isNetworkError = true;
     t.result.error = "aborted";
+    // A routine still waiting on it goes on with the aborted result rather than for ever.
+    WakeWaiter(t);
 }
 
 void Release(WebTransfer& t) {
@@ -209,6 +229,7 @@ public:
             m_Completed.push_back(t);
             return t;
         }
+        t->client = this;
         m_Running.push_back(t);
         return t;
     }
@@ -326,6 +347,7 @@ private:
             curl_multi_remove_handle(m_Multi, t->easy);
             Finish(*t, code);
             Release(*t);
+            t->client = nullptr;
             m_Completed.push_back(std::move(t));
         }
     }
@@ -338,7 +360,11 @@ private:
         std::sort(done.begin(), done.end(),
                   [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
         for (auto& t : done) {
-            if (t->state != WebTransfer::State::Done || !t->onDone) {
+            if (t->state != WebTransfer::State::Done) {
+                continue;
+            }
+            WakeWaiter(*t);
+            if (!t->onDone) {
                 continue;
             }
             WebClient::Callback callback = std::move(t->onDone);
@@ -357,17 +383,29 @@ private:
     std::vector<std::shared_ptr<WebTransfer>> m_Completed;
 };
 
-std::unique_ptr<Client>& Current() {
-    static std::unique_ptr<Client> client;
-    return client;
+} // namespace
+
+// The client of one engine context, made on its first request; its pump runs as an early hook
+// of that context's world.
+struct WebState {
+    std::unique_ptr<Client> client;
+    int hookId = 0;
+};
+TOVIK_ENGINE_STATE(WebState)
+
+namespace {
+
+WebState& State() {
+    return Context::Current().Get<WebState>();
 }
 
 Client& Get() {
-    auto& client = Current();
-    if (!client) {
-        client = std::make_unique<Client>();
+    WebState& state = State();
+    if (!state.client) {
+        state.client = std::make_unique<Client>();
+        state.hookId = World::Get().AddFrameHook(FramePhase::Early, [] { WebClient::Pump(); });
     }
-    return *client;
+    return *state.client;
 }
 
 } // namespace
@@ -395,10 +433,46 @@ const WebResult& WebOperation::Result() const {
     return m_Transfer && m_Transfer->state != detail::WebTransfer::State::Running ? m_Transfer->result : none;
 }
 
-WaitUntil WebOperation::Wait() const {
-    return WaitUntil{[self = this] {
-        return !self->m_Transfer || self->m_Transfer->state != detail::WebTransfer::State::Running;
-    }};
+WebWait WebOperation::Wait() const {
+    return WebWait(m_Transfer, false);
+}
+
+WebWait::WebWait(std::shared_ptr<detail::WebTransfer> transfer, bool owning)
+    : RoutineWait(WaitMode::Park), m_Transfer(std::move(transfer)), m_Owning(owning) {}
+
+WebWait::WebWait(WebWait&& other) noexcept
+    : RoutineWait(other), m_Transfer(std::move(other.m_Transfer)), m_Owning(other.m_Owning) {}
+
+WebWait::~WebWait() {
+    // A fetched request that nothing waits for any more ends with its wait.
+    if (m_Owning && m_Transfer) {
+        WebOperation(std::move(m_Transfer)).Abort();
+    }
+}
+
+void WebWait::Begin() {
+    if (!m_Transfer || m_Transfer->state != detail::WebTransfer::State::Running) {
+        // Over already (an address refused at once): resumed at the next pass.
+        Wake().Resume();
+        return;
+    }
+    m_Transfer->wake = Wake();
+}
+
+void WebWait::Cancel() {
+    if (m_Transfer) {
+        m_Transfer->wake = RoutineWake{};
+        if (m_Owning) {
+            WebOperation(m_Transfer).Abort();
+        }
+    }
+}
+
+WebResult WebWait::await_resume() {
+    if (!m_Transfer || m_Transfer->state == detail::WebTransfer::State::Running) {
+        return {};
+    }
+    return m_Transfer->result;
 }
 
 void WebOperation::Abort() {
@@ -406,13 +480,19 @@ void WebOperation::Abort() {
         return;
     }
     m_Transfer->onDone = nullptr;
-    if (m_Transfer->state == detail::WebTransfer::State::Running && Current()) {
-        Current()->Abort(*m_Transfer);
+    if (m_Transfer->state == detail::WebTransfer::State::Running && m_Transfer->client != nullptr) {
+        m_Transfer->client->Abort(*m_Transfer);
     }
 }
 
 WebOperation WebClient::Send(WebRequest request, Callback onDone) {
+    TOVIK_ASSERT_MAIN_THREAD("WebClient::Send");
     return WebOperation(Get().Start(std::move(request), std::move(onDone)));
+}
+
+WebWait WebClient::Fetch(const WebRequest& request) {
+    TOVIK_ASSERT_MAIN_THREAD("WebClient::Fetch");
+    return WebWait(Get().Start(request, {}), true);
 }
 
 WebResult WebClient::SendBlocking(const WebRequest& request) {
@@ -432,17 +512,22 @@ WebResult WebClient::SendBlocking(const WebRequest& request) {
 }
 
 void WebClient::Pump() {
-    if (Current()) {
-        Current()->Pump();
+    TOVIK_ASSERT_MAIN_THREAD("WebClient::Pump");
+    if (State().client) {
+        State().client->Pump();
     }
 }
 
 size_t WebClient::InFlight() {
-    return Current() ? Current()->InFlight() : 0;
+    return State().client ? State().client->InFlight() : 0;
 }
 
 void WebClient::Reset() {
-    Current().reset();
+    WebState& state = State();
+    if (state.client) {
+        World::Get().RemoveFrameHook(state.hookId);
+        state.client.reset();
+    }
 }
 
 } // namespace Engine

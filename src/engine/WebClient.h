@@ -21,6 +21,10 @@ public:
     // to an address that is not http or https completes on the next pump as a network error.
     static WebOperation Send(WebRequest request, Callback onDone = {});
 
+    // Sends and hands back the routine's wait for it: `WebResult r = co_await Fetch(request);`.
+    // The request is copied: name it before the co_await rather than building it inside.
+    static WebWait Fetch(const WebRequest& request);
+
     // Blocks the calling thread until the transfer ends, with the same bounds. Any thread.
     static WebResult SendBlocking(const WebRequest& request);
 

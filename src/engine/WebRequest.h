@@ -89,6 +89,27 @@ namespace detail {
 struct WebTransfer;
 }
 
+// A routine's wait for one request: `WebResult r = co_await WebClient::Fetch(request);` or
+// `co_await operation.Wait();`. Parked: the pump that completes the request resumes the routine
+// in that frame's routine pass. A routine stopped meanwhile aborts a request it fetched itself.
+class WebWait final : public RoutineWait {
+public:
+    WebWait(std::shared_ptr<detail::WebTransfer> transfer, bool owning);
+    WebWait(WebWait&& other) noexcept;
+    WebWait(const WebWait&) = delete;
+    ~WebWait();
+
+    // The result; after an abort, a network error "aborted".
+    WebResult await_resume();
+
+private:
+    void Begin() override;
+    void Cancel() override;
+
+    std::shared_ptr<detail::WebTransfer> m_Transfer;
+    bool m_Owning;
+};
+
 // A request in flight, owned by whoever started it. Destroying or aborting it ends the
 // transfer; its callback is never called after that. Move only; main thread only.
 class WebOperation {
@@ -109,8 +130,8 @@ public:
     const WebResult& Result() const;
     void Abort();
     // For a routine: `co_await operation.Wait();` resumes in the routine pass of the frame whose
-    // pump completed it. The operation must stay where it is (a local of the routine) meanwhile.
-    WaitUntil Wait() const;
+    // pump completed (or aborted) it. The operation keeps owning the transfer.
+    WebWait Wait() const;
 
 private:
     std::shared_ptr<detail::WebTransfer> m_Transfer;

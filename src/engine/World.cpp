@@ -1,24 +1,32 @@
 #include "engine/World.h"
 
+#include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/Guarded.h"
+#include "engine/Input.h"
 #include "engine/MainThreadDispatcher.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
-#include "engine/WebClient.h"
+#include "engine/TweenManager.h"
+#include "engine/ui/UISystem.h"
 
 #include <algorithm>
 #include <cassert>
 
 namespace Engine {
 
+World::World() : m_Tweens(std::make_unique<TweenManager>()), m_Ui(std::make_unique<UISystem>()) {}
+
+World::~World() = default;
+
 World& World::Get() {
-    static World world;
-    return world;
+    return Context::Current().GetWorld();
 }
 
 // ---- objects ---------------------------------------------------------------------------------
 
 GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
+    TOVIK_ASSERT_MAIN_THREAD("World::CreateGameObject");
     auto go = std::make_shared<GameObject>(std::move(name));
     GameObject& ref = *go;
     if (parent) {
@@ -41,6 +49,7 @@ GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
 }
 
 void World::Destroy(Object* object) {
+    TOVIK_ASSERT_MAIN_THREAD("World::Destroy");
     if (!object || object->IsDestroyed()) {
         return;
     }
@@ -48,6 +57,7 @@ void World::Destroy(Object* object) {
 }
 
 void World::DestroyImmediate(Object* object) {
+    TOVIK_ASSERT_MAIN_THREAD("World::DestroyImmediate");
     if (object && !object->IsDestroyed()) {
         DestroyNow(object);
     }
@@ -353,11 +363,14 @@ template <typename F> void World::ForEachLive(F&& call) {
     }
 }
 
+void World::PostEvent(InputEvent event) {
+    m_PostedEvents.push_back(std::move(event));
+}
 void World::PostPause(bool paused) {
-    m_PostedPause.push_back(paused ? 1 : 0);
+    PostEvent(InputEvent::Of(paused ? InputEventType::Pause : InputEventType::Resume));
 }
 void World::PostQuit() {
-    m_PostedQuit = true;
+    PostEvent(InputEvent::Of(InputEventType::Quit));
 }
 
 int World::AddFrameHook(FramePhase phase, std::function<void()> hook) {
@@ -377,34 +390,43 @@ void World::RunHooks(FramePhase phase) {
     }
 }
 
-void World::Frame() {
-    if (m_Quitting) {
-        return;
+bool World::ApplyEvents() {
+    bool quit = false;
+    for (const InputEvent& e : m_FrameEvents) {
+        switch (e.type) {
+        case InputEventType::PointerDown:
+        case InputEventType::PointerUp:
+            Input::SetMousePosition(e.position);
+            Input::SetMouseButton(e.button, e.type == InputEventType::PointerDown);
+            break;
+        case InputEventType::PointerMove:
+            Input::SetMousePosition(e.position);
+            break;
+        case InputEventType::KeyDown:
+        case InputEventType::KeyUp:
+            Input::SetKey(e.key, e.type == InputEventType::KeyDown);
+            break;
+        case InputEventType::Text:
+            break;
+        case InputEventType::Pause:
+        case InputEventType::Resume: {
+            const bool pause = e.type == InputEventType::Pause;
+            ForEachLive([pause](Component& c) { c.OnApplicationPause(pause); });
+            break;
+        }
+        case InputEventType::Quit:
+            quit = true;
+            break;
+        }
     }
-    m_InFrame = true;
-    Time::BeginFrame();
+    return quit;
+}
 
-    if (m_Platform) {
-        m_Platform->PollEvents(*this);
-    }
-    for (size_t i = 0; i < m_PostedPause.size(); ++i) {
-        bool pause = m_PostedPause[i] != 0;
-        ForEachLive([pause](Component& c) { c.OnApplicationPause(pause); });
-    }
-    m_PostedPause.clear();
-    if (m_PostedQuit) {
-        m_PostedQuit = false;
-        ForEachLive([](Component& c) { c.OnApplicationQuit(); });
-        m_Quitting = true;
-        m_InFrame = false;
-        return;
-    }
-    // Early phase: replies that arrived, then work handed back by other threads.
-    WebClient::Pump();
-    MainThreadDispatcher::ExecutePending();
-
+void World::RunFixedSteps() {
     m_FixedAccumulator += Time::DeltaTime();
     const double step = Time::FixedDeltaTime();
+    // A hitch runs at most the maximum frame time's worth of steps; the rest is dropped, never owed.
+    m_FixedAccumulator = std::min<double>(m_FixedAccumulator, Time::MaximumDeltaTime());
     while (m_FixedAccumulator >= step) {
         m_FixedAccumulator -= step;
         Time::SetInFixedStep(true);
@@ -415,7 +437,35 @@ void World::Frame() {
         });
         Time::SetInFixedStep(false);
     }
+}
 
+void World::Frame() {
+    TOVIK_ASSERT_MAIN_THREAD("World::Frame");
+    if (m_Quitting) {
+        return;
+    }
+    m_InFrame = true;
+    Time::BeginFrame();
+
+    // Events posted since the last frame come first, then what the platform reports now.
+    m_FrameEvents.swap(m_PostedEvents);
+    m_PostedEvents.clear();
+    if (m_Platform) {
+        m_Platform->PollEvents(m_FrameEvents);
+    }
+    if (ApplyEvents()) {
+        ForEachLive([](Component& c) { c.OnApplicationQuit(); });
+        // The quit callbacks saved: fold the settings log into the file while the process lives.
+        PlayerPrefs::Checkpoint();
+        m_Quitting = true;
+        m_FrameEvents.clear();
+        m_InFrame = false;
+        return;
+    }
+    RunHooks(FramePhase::Early);
+    MainThreadDispatcher::ExecutePending();
+
+    RunFixedSteps();
     ForEachLive([](Component& c) {
         if (!c.m_StartCalled) {
             c.m_StartCalled = true;
@@ -427,25 +477,38 @@ void World::Frame() {
             c.Update();
         }
     });
-    ResumeRoutines(false);
-    RunHooks(FramePhase::AfterRoutines);
+    m_Routines.RunPass(WaitPhase::AfterUpdate);
+    m_Tweens->Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
+    RunHooks(FramePhase::Tweens);
     ForEachLive([](Component& c) {
         if (c.m_StartCalled) {
             c.LateUpdate();
         }
     });
     RunHooks(FramePhase::BeforeRender);
-    if (m_Platform) {
-        m_Platform->Render(*this);
+    m_Ui->Layout();
+
+    m_Draws.Clear();
+    RunHooks(FramePhase::DrawWorld);
+    RunHooks(FramePhase::DrawCanvases);
+    if (m_Renderer) {
+        m_Renderer->BeginFrame(m_ClearColor);
+        m_Renderer->Draw(m_Draws);
     }
     ForEachLive([](Component& c) {
         if (c.m_StartCalled) {
             c.OnGUI();
         }
     });
+    RunHooks(FramePhase::Gui);
+    if (m_Renderer) {
+        m_Renderer->Present();
+    }
     RunHooks(FramePhase::AfterGui);
-    ResumeRoutines(true);
+
+    m_Routines.RunPass(WaitPhase::EndOfFrame);
     EndFrameWork();
+    m_FrameEvents.clear();
     m_InFrame = false;
 }
 
@@ -477,137 +540,10 @@ void World::ReleaseGraveyard() {
     }
 }
 
-// ---- routines --------------------------------------------------------------------------------
-
-RoutineId World::StartRoutine(Component& owner, Routine routine) {
-    Routine::Handle handle = routine.Release();
-    if (!handle) {
-        return {};
-    }
-    if (owner.IsDestroyed() || !owner.m_GameObject || !owner.m_GameObject->activeInHierarchy()) {
-        Debug::LogError("Coroutine couldn't be started because the game object '" +
-                        (owner.m_GameObject ? owner.m_GameObject->GetName() : std::string("?")) +
-                        "' is inactive!");
-        handle.destroy();
-        return {};
-    }
-    int64_t id = m_NextRoutineId++;
-    m_Routines.push_back({id, handle, Ref<Component>(&owner)});
-    m_RunningStack.push_back(id);
-    handle.resume();
-    m_RunningStack.pop_back();
-    auto it = std::find_if(m_Routines.begin(), m_Routines.end(),
-                           [id](const RunningRoutine& r) { return r.id == id; });
-    if (it != m_Routines.end() && (handle.done() || it->stopped)) {
-        // Marked, not erased: a routine pass may be walking the list by index.
-        handle.destroy();
-        it->handle = {};
-        it->stopped = true;
-        return {};
-    }
-    return {id};
-}
-
-void World::StopRoutine(RoutineId id) {
-    for (auto& r : m_Routines) {
-        if (r.id == id.value && !r.stopped) {
-            r.stopped = true;
-            // A routine on the stack is destroyed once it suspends.
-            if (std::find(m_RunningStack.begin(), m_RunningStack.end(), r.id) == m_RunningStack.end()) {
-                r.handle.destroy();
-                r.handle = {};
-            }
-        }
-    }
-}
-
-void World::StopRoutines(const Component& owner) {
-    for (auto& r : m_Routines) {
-        if (!r.stopped && r.owner.RawUnchecked() == &owner) {
-            StopRoutine({r.id});
-        }
-    }
-}
-
-size_t World::RoutineCount() const {
-    return static_cast<size_t>(std::count_if(m_Routines.begin(), m_Routines.end(),
-                                             [](const RunningRoutine& r) { return !r.stopped; }));
-}
-
-void World::ResumeRoutines(bool endOfFrame) {
-    const int64_t frame = Time::FrameCount();
-    const size_t count = m_Routines.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (m_Routines[i].stopped) {
-            continue;
-        }
-        Component* owner = m_Routines[i].owner.Get();
-        if (!owner || !owner->m_GameObject || !owner->m_GameObject->activeInHierarchy()) {
-            StopRoutine({m_Routines[i].id});
-            continue;
-        }
-        Routine::Handle handle = m_Routines[i].handle;
-        const RoutineWait& wait = handle.promise().wait;
-        bool ready = false;
-        if (endOfFrame) {
-            ready = wait.kind == WaitKind::EndOfFrame;
-        } else if (wait.frame < frame) {
-            switch (wait.kind) {
-            case WaitKind::ScaledSeconds:
-                ready = Time::GameTime() >= wait.until;
-                break;
-            case WaitKind::RealSeconds:
-                ready = Time::RealtimeSinceStartup() >= wait.until;
-                break;
-            case WaitKind::NextFrame:
-                ready = true;
-                break;
-            case WaitKind::Until:
-                if (wait.predicate) {
-                    // The condition may stop this very routine; its frame must outlive the call.
-                    m_RunningStack.push_back(m_Routines[i].id);
-                    ready = wait.predicate();
-                    m_RunningStack.pop_back();
-                } else {
-                    ready = true;
-                }
-                break;
-            case WaitKind::None:
-                ready = true;
-                break;
-            case WaitKind::EndOfFrame:
-                break;
-            }
-        }
-        if (m_Routines[i].stopped) {
-            // Stopped by its own wait condition: destroyed now that nothing runs it.
-            if (m_Routines[i].handle) {
-                m_Routines[i].handle.destroy();
-                m_Routines[i].handle = {};
-            }
-            continue;
-        }
-        if (!ready) {
-            continue;
-        }
-        const int64_t id = m_Routines[i].id;
-        m_RunningStack.push_back(id);
-        handle.resume();
-        m_RunningStack.pop_back();
-        // The vector may have grown while the routine ran; find the entry again by index.
-        RunningRoutine& entry = m_Routines[i];
-        if (handle.done() || entry.stopped) {
-            handle.destroy();
-            entry.handle = {};
-            entry.stopped = true;
-        }
-    }
-    std::erase_if(m_Routines, [](const RunningRoutine& r) { return r.stopped; });
-}
-
 // ---- teardown --------------------------------------------------------------------------------
 
 void World::Shutdown() {
+    m_Tweens->Clear();
     UnloadScenes();
     if (m_PersistentScene) {
         for (auto& root : std::vector<std::shared_ptr<GameObject>>(m_PersistentScene->m_Roots)) {
@@ -616,22 +552,19 @@ void World::Shutdown() {
         }
         m_PersistentScene.reset();
     }
-    for (auto& r : m_Routines) {
-        if (r.handle) {
-            r.handle.destroy();
-        }
-    }
-    m_Routines.clear();
+    m_Routines.Clear();
     m_DestroyQueue.clear();
     m_EndOfFrameActions.clear();
     m_SuspendedRoots.clear();
     m_ActivationSuspended = 0;
     m_Behaviours.clear();
-    m_PostedPause.clear();
-    m_PostedQuit = false;
+    m_PostedEvents.clear();
+    m_FrameEvents.clear();
+    m_Draws.Clear();
     m_Quitting = false;
     m_FixedAccumulator = 0.0;
     m_Platform = nullptr;
+    m_Renderer = nullptr;
     m_Hooks.clear();
     m_InFrame = false;
     ReleaseGraveyard();

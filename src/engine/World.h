@@ -1,8 +1,20 @@
 #pragma once
 // The running engine: the loaded scenes, the frame loop, lifecycle calls, timed routines and
-// destruction. One instance, reached through World::Get(); tests reset it between cases.
+// destruction. One per engine context, reached through World::Get(). Main thread only.
+//
+// One frame, in this order:
+//   time -> platform events (input, pause/resume, quit) -> Early hooks (the web request pump),
+//   then the dispatcher drain (the one point a frame where work handed back from other threads
+//   runs) -> fixed steps -> Start of new components -> Update -> routines -> Tweens hooks ->
+//   LateUpdate -> BeforeRender hooks -> DrawWorld hooks -> DrawCanvases hooks (both fill Draws())
+//   -> the renderer draws the list -> GUI pass (OnGUI, then Gui hooks, drawn over the rest) ->
+//   present -> AfterGui hooks -> end-of-frame routines -> deferred destroys and end-of-frame work.
 #include "engine/GameObject.h"
+#include "engine/InputEvents.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
 #include "engine/Routine.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/Scene.h"
 
 #include <functional>
@@ -12,20 +24,33 @@
 
 namespace Engine {
 
-enum class FramePhase { AfterRoutines, BeforeRender, AfterGui };
-
-// A back end: window and input, or none (headless).
-class IPlatform {
-public:
-    virtual ~IPlatform() = default;
-    // Posts input, pause/resume and quit to the world for this frame.
-    virtual void PollEvents(class World& world) = 0;
-    virtual void Render(class World& world) = 0;
+// Where a frame hook runs; see the frame order above.
+enum class FramePhase {
+    Early,        // after platform events, before the dispatcher drain: the web request pump
+    Tweens,       // after routines, before LateUpdate
+    BeforeRender, // after LateUpdate
+    DrawWorld,    // sprites and the like, into Draws()
+    DrawCanvases, // UI canvases, into Draws(), over the world
+    Gui,          // immediate GUI, after OnGUI, drawn straight to the renderer before present
+    AfterGui,     // after present
+    AfterRoutines = Tweens,
 };
+
+class TweenManager;
+class UISystem;
 
 class World {
 public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
     static World& Get();
+
+    // The tweens this world advances once a frame, after the routines.
+    TweenManager& Tweens() { return *m_Tweens; }
+    // The canvases of this world and the press in progress on them.
+    UISystem& UI() { return *m_Ui; }
 
     // Objects. New objects go to the active scene (or under parent) and wake at once unless a
     // scene load is assembling them.
@@ -75,22 +100,33 @@ public:
     // Runs at the end of the frame (or at once outside a frame).
     void RunAtEndOfFrame(std::function<void()> action);
 
-    // Frame loop.
+    // Frame loop. Back ends are not owned; null means none (headless, nothing drawn).
     void SetPlatform(IPlatform* platform) { m_Platform = platform; }
     IPlatform* Platform() const { return m_Platform; }
+    void SetRenderer(IRenderer* renderer) { m_Renderer = renderer; }
+    IRenderer* Renderer() const { return m_Renderer; }
+    void SetClearColor(Color color) { m_ClearColor = color; }
     void Frame();
     bool InFrame() const { return m_InFrame; }
+    // Queued for the next frame, after what the platform reports then.
+    void PostEvent(InputEvent event);
     void PostPause(bool paused);
     void PostQuit();
+    // This frame's input events, in order (empty outside a frame's run).
+    const InputEventQueue& FrameEvents() const { return m_FrameEvents; }
+    // What DrawWorld and DrawCanvases hooks add to; drawn once both have run.
+    DrawList& Draws() { return m_Draws; }
     bool IsQuitting() const { return m_Quitting; }
     int AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(int id);
 
-    // Routines.
-    RoutineId StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(RoutineId id);
-    void StopRoutines(const Component& owner);
-    size_t RoutineCount() const;
+    // Routines (see RoutineScheduler).
+    RoutineId StartRoutine(Component& owner, Routine routine) {
+        return m_Routines.Start(owner, std::move(routine));
+    }
+    void StopRoutine(RoutineId id) { m_Routines.Stop(id); }
+    void StopRoutines(const Component& owner) { m_Routines.StopAll(owner); }
+    size_t RoutineCount() const { return m_Routines.Count(); }
 
     // Destroys everything and forgets all state (end of run, between tests).
     void Shutdown();
@@ -101,12 +137,6 @@ public:
     void OnEnabledChanged(Component& component);
 
 private:
-    struct RunningRoutine {
-        int64_t id;
-        Routine::Handle handle;
-        Ref<Component> owner;
-        bool stopped = false;
-    };
     struct Hook {
         int id;
         FramePhase phase;
@@ -118,18 +148,17 @@ private:
     void DestroyNow(Object* object);
     void DestroyObjectTree(GameObject& object, std::vector<std::shared_ptr<Object>>& graveyard);
     void Detach(GameObject& object, std::shared_ptr<GameObject>& holder);
-    void ResumeRoutines(bool endOfFrame);
     void RunHooks(FramePhase phase);
     void EndFrameWork();
     void ReleaseGraveyard();
+    bool ApplyEvents();
+    void RunFixedSteps();
     template <typename F> void ForEachLive(F&& call);
 
     std::vector<std::unique_ptr<Scene>> m_Scenes;
     std::unique_ptr<Scene> m_PersistentScene;
     std::vector<Ref<Component>> m_Behaviours;
-    std::vector<RunningRoutine> m_Routines;
-    int64_t m_NextRoutineId = 1;
-    std::vector<int64_t> m_RunningStack;
+    RoutineScheduler m_Routines;
     std::vector<Ref<Object>> m_DestroyQueue;
     std::vector<std::shared_ptr<Object>> m_Graveyard;
     std::vector<std::function<void()>> m_EndOfFrameActions;
@@ -137,11 +166,16 @@ private:
     int m_ActivationSuspended = 0;
     bool m_InFrame = false;
     bool m_Quitting = false;
-    std::vector<int> m_PostedPause; // 1 pause, 0 resume
-    bool m_PostedQuit = false;
+    InputEventQueue m_PostedEvents;
+    InputEventQueue m_FrameEvents;
+    DrawList m_Draws;
+    Color m_ClearColor{18 / 255.0f, 18 / 255.0f, 26 / 255.0f, 1};
     double m_FixedAccumulator = 0.0;
     IPlatform* m_Platform = nullptr;
+    IRenderer* m_Renderer = nullptr;
     std::vector<Hook> m_Hooks;
+    std::unique_ptr<TweenManager> m_Tweens;
+    std::unique_ptr<UISystem> m_Ui;
     int m_NextHookId = 1;
 };
 

@@ -1,9 +1,12 @@
 #pragma once
 // Components with cached lookups: each search runs once per key until its cache is cleared.
 // A lookup that found nothing is cached as nothing; a cached component destroyed later reads null.
+// Lookups hand out Ref<T>; the keyed objects are owned by their component. Main thread only.
+#include "engine/AnyRef.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
+#include "framework/SharedEntry.h"
 
 #include <boost/core/demangle.hpp>
 #include <functional>
@@ -20,7 +23,7 @@ class BaseBehaviour : public Engine::Component {
 public:
     template <typename T>
     void SetSingleCreateIfNotExist(std::shared_ptr<T> obj, std::string_view customName) {
-        CreateIfNotExistDictionary[KeyFor<T>(customName)] = KeyedObject::Of(std::move(obj));
+        CreateIfNotExistDictionary[KeyFor<T>(customName)] = SharedEntry::Owned(std::move(obj));
     }
 
     // Full, namespace-qualified name of T, the default key of the keyed objects.
@@ -30,56 +33,48 @@ public:
     static void ClearFindCache() { FindDictionary().clear(); }
 
 protected:
-    struct CachedRef {
-        void* ptr = nullptr;
-        std::weak_ptr<void> life;
-        template <typename T> static CachedRef Of(T* found, const Engine::Object* owner) {
-            CachedRef r;
-            if (found && owner) {
-                r.ptr = found;
-                r.life = owner->LifeToken();
-            }
-            return r;
-        }
-        template <typename T> Engine::Ref<T> As() const { return Engine::Ref<T>(static_cast<T*>(ptr), life); }
-    };
+    // A cached search result: what was found, or nothing, watched until it is destroyed.
+    using CachedRef = Engine::AnyRef;
 
-    struct KeyedObject {
-        std::shared_ptr<void> value;
-        const std::type_info* type = nullptr;
-        template <typename T> static KeyedObject Of(std::shared_ptr<T> v) {
-            return KeyedObject{std::move(v), &typeid(T)};
+    template <typename T> static CachedRef Found(T* found) {
+        if constexpr (std::is_base_of_v<Engine::Object, T>) {
+            return CachedRef(found);
+        } else {
+            // An interface of a component: watched through the component's life.
+            const Engine::Object* owner = found ? dynamic_cast<const Engine::Object*>(found) : nullptr;
+            return owner ? CachedRef::Watch(found, owner->LifeToken()) : CachedRef();
         }
-        template <typename T> std::shared_ptr<T> As() const {
-            if (!value) {
-                return nullptr;
-            }
-            if (*type != typeid(T)) {
-                throw std::bad_cast();
-            }
-            return std::static_pointer_cast<T>(value);
+    }
+
+    // A keyed object seen as a T (its own type or a base of it); one of another type is a cast error.
+    template <typename T> static Engine::Ref<T> KeyedAs(const SharedEntry& entry) {
+        if (entry.IsEmpty()) {
+            return {};
         }
-    };
+        Engine::Ref<T> ref = entry.GetRef<T>();
+        if (!ref) {
+            throw std::bad_cast();
+        }
+        return ref;
+    }
 
     template <typename T> static Engine::Ref<T> SingleFind() {
         auto& cache = FindDictionary();
         auto key = std::type_index(typeid(T));
         auto it = cache.find(key);
         if (it == cache.end()) {
-            T* found = Engine::World::Get().FindObjectOfType<T>();
-            it = cache.emplace(key, CachedRef::Of(found, OwnerOf(found))).first;
+            it = cache.emplace(key, Found(Engine::World::Get().FindObjectOfType<T>())).first;
         }
-        return it->second.template As<T>();
+        return it->second.template RefAs<T>();
     }
 
     template <typename T> Engine::Ref<T> SingleGet() {
         auto key = std::type_index(typeid(T));
         auto it = GetDictionary.find(key);
         if (it == GetDictionary.end()) {
-            T* found = gameObject().GetComponent<T>();
-            it = GetDictionary.emplace(key, CachedRef::Of(found, OwnerOf(found))).first;
+            it = GetDictionary.emplace(key, Found(gameObject().GetComponent<T>())).first;
         }
-        return it->second.template As<T>();
+        return it->second.template RefAs<T>();
     }
 
     // The flag of the first call decides for later calls: the key is T alone.
@@ -87,24 +82,26 @@ protected:
         auto key = std::type_index(typeid(T));
         auto it = GetChildDictionary.find(key);
         if (it == GetChildDictionary.end()) {
-            T* found = gameObject().GetComponentInChildren<T>(includeInactive);
-            it = GetChildDictionary.emplace(key, CachedRef::Of(found, OwnerOf(found))).first;
+            it = GetChildDictionary
+                     .emplace(key, Found(gameObject().GetComponentInChildren<T>(includeInactive)))
+                     .first;
         }
-        return it->second.template As<T>();
+        return it->second.template RefAs<T>();
     }
 
-    // createFunc returns a T or a std::shared_ptr<T>; it runs once per key.
+    // createFunc returns a T or a std::shared_ptr<T>; it runs once per key. The component keeps
+    // the object; an entry that is not a T throws std::bad_cast.
     template <typename T, typename F>
-    std::shared_ptr<T> SingleCreateIfNotExist(F&& createFunc, std::string_view customName) {
+    Engine::Ref<T> SingleCreateIfNotExist(F&& createFunc, std::string_view customName) {
         std::string key = KeyFor<T>(customName);
         auto it = CreateIfNotExistDictionary.find(key);
         if (it == CreateIfNotExistDictionary.end()) {
-            it = CreateIfNotExistDictionary.emplace(key, KeyedObject::Of<T>(Make<T>(createFunc))).first;
+            it = CreateIfNotExistDictionary.emplace(key, SharedEntry::Owned<T>(Make<T>(createFunc))).first;
         }
-        return it->second.template As<T>();
+        return KeyedAs<T>(it->second);
     }
     template <typename T, typename F>
-    std::shared_ptr<T> SingleCreateIfNotExist(std::string_view customName, F&& createFunc) {
+    Engine::Ref<T> SingleCreateIfNotExist(std::string_view customName, F&& createFunc) {
         return SingleCreateIfNotExist<T>(std::forward<F>(createFunc), customName);
     }
 
@@ -120,7 +117,7 @@ protected:
 
     std::unordered_map<std::type_index, CachedRef> GetDictionary;
     std::unordered_map<std::type_index, CachedRef> GetChildDictionary;
-    std::unordered_map<std::string, KeyedObject> CreateIfNotExistDictionary;
+    std::unordered_map<std::string, SharedEntry> CreateIfNotExistDictionary;
 
     static std::unordered_map<std::type_index, CachedRef>& FindDictionary();
 
@@ -134,13 +131,6 @@ private:
             return createFunc();
         } else {
             return std::make_shared<T>(createFunc());
-        }
-    }
-    template <typename T> static const Engine::Object* OwnerOf(T* found) {
-        if constexpr (std::is_base_of_v<Engine::Object, T>) {
-            return found;
-        } else {
-            return dynamic_cast<const Engine::Object*>(found);
         }
     }
 };

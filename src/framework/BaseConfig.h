@@ -1,5 +1,8 @@
 #pragma once
-// Base of configuration assets: keyed objects made on first request, and a save in the editor.
+// Base of configuration assets: keyed objects made on first request (owned by the asset, handed
+// out as Ref<T>), and a save in the editor. Main thread only.
+#include "framework/SharedEntry.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -18,7 +21,7 @@ public:
 
     template <typename T>
     void SetSingleCreateIfNotExist(std::shared_ptr<T> obj, std::string_view customName) {
-        CreateIfNotExistDictionary[KeyFor<T>(customName)] = Entry{std::move(obj), &typeid(T)};
+        CreateIfNotExistDictionary[KeyFor<T>(customName)] = SharedEntry::Owned(std::move(obj));
     }
 
     // Marks the asset changed; inside the editor the save handler writes it back.
@@ -27,13 +30,9 @@ public:
     void SetSaveHandler(std::function<void(BaseConfig&)> handler) { m_SaveHandler = std::move(handler); }
 
 protected:
-    struct Entry {
-        std::shared_ptr<void> value;
-        const std::type_info* type = nullptr;
-    };
-
+    // An entry that is not a T (its own type or a base of it) throws std::bad_cast.
     template <typename T, typename F>
-    std::shared_ptr<T> SingleCreateIfNotExist(F&& createFunc, std::string_view customName) {
+    Engine::Ref<T> SingleCreateIfNotExist(F&& createFunc, std::string_view customName) {
         std::string key = KeyFor<T>(customName);
         auto it = CreateIfNotExistDictionary.find(key);
         if (it == CreateIfNotExistDictionary.end()) {
@@ -43,15 +42,19 @@ protected:
             } else {
                 made = std::make_shared<T>(createFunc());
             }
-            it = CreateIfNotExistDictionary.emplace(key, Entry{made, &typeid(T)}).first;
+            it = CreateIfNotExistDictionary.emplace(key, SharedEntry::Owned(std::move(made))).first;
         }
-        if (it->second.value && *it->second.type != typeid(T)) {
+        if (it->second.IsEmpty()) {
+            return {};
+        }
+        Engine::Ref<T> ref = it->second.GetRef<T>();
+        if (!ref) {
             throw std::bad_cast();
         }
-        return std::static_pointer_cast<T>(it->second.value);
+        return ref;
     }
     template <typename T, typename F>
-    std::shared_ptr<T> SingleCreateIfNotExist(std::string_view customName, F&& createFunc) {
+    Engine::Ref<T> SingleCreateIfNotExist(std::string_view customName, F&& createFunc) {
         return SingleCreateIfNotExist<T>(std::forward<F>(createFunc), customName);
     }
     template <typename T> void SingleClear() {
@@ -61,7 +64,7 @@ protected:
         CreateIfNotExistDictionary.erase(std::string(customName));
     }
 
-    std::unordered_map<std::string, Entry> CreateIfNotExistDictionary;
+    std::unordered_map<std::string, SharedEntry> CreateIfNotExistDictionary;
 
 private:
     template <typename T> static std::string KeyFor(std::string_view customName) {

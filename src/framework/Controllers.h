@@ -1,5 +1,6 @@
 #pragma once
-// The controller registry: one controller per class, registered under its own class.
+// The controller registry: one controller per class, registered under its own class. It watches
+// the controllers (their objects own them) and hands out Ref<T>. Main thread only.
 #include "engine/Debug.h"
 #include "framework/SharedEntry.h"
 
@@ -14,14 +15,14 @@ public:
         if (!controller) {
             Engine::Debug::LogError("add null controller");
         }
-        Table()[std::type_index(typeid(T))] = SharedEntry::Component<T>(controller);
+        Table()[std::type_index(typeid(T))] = SharedEntry::Watched(Engine::AnyRef(controller));
     }
 
     // Null when never registered, registered as null, or destroyed since.
-    template <typename T> static std::shared_ptr<T> Get() {
+    template <typename T> static Engine::Ref<T> Get() {
         auto& table = Table();
         auto it = table.find(std::type_index(typeid(T)));
-        return it == table.end() ? nullptr : it->second.template Get<T>();
+        return it == table.end() ? Engine::Ref<T>() : it->second.template GetRef<T>();
     }
 
     static void Clear() { Table().clear(); }

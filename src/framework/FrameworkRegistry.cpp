@@ -1,7 +1,10 @@
 #include "framework/FrameworkRegistry.h"
 
-#include "engine/Camera.h"
+#include "debug/CheatCode.h"
+#include "data/DataController.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Context.h"
+#include "engine/EngineComponents.h"
 #include "framework/BaseBehaviour.h"
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
@@ -10,17 +13,32 @@
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
+#include "services/SaveLog.h"
+#include "services/ServicesController.h"
+#include "services/consent/ConsentController.h"
+#include "services/notifications/NotificationBehaviour.h"
+#include "services/notifications/NotificationController.h"
 
 namespace Tovik {
 
 void RegisterFrameworkComponents() {
+    // Every new engine context (a test host, the game's run) starts with cleared framework statics.
+    static const int s_ResetHook = Engine::Context::AddResetHook(&ResetFrameworkStatics);
+    (void)s_ResetHook;
     using Engine::ComponentRegistry;
-    ComponentRegistry::Register<Engine::Camera>("Camera");
+    Engine::RegisterEngineComponents();
     ComponentRegistry::Register<EventController>("EventController");
     ComponentRegistry::Register<StaticObjectsContainer>("StaticObjectsContainer");
     ComponentRegistry::Register<ModuleController>("ModuleController");
     ComponentRegistry::Register<_EmptyController>("_EmptyController");
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
+    ComponentRegistry::Register<ServicesController>("ServicesController");
+    ComponentRegistry::Register<DataController>("DataController");
+    ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
+    ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
+    ComponentRegistry::Register<NotificationController>("NotificationController");
+    ComponentRegistry::Register<ConsentController>("ConsentController");
+    ComponentRegistry::Register<AppTrackingTransparencyExample>("AppTrackingTransparencyExample");
 }
 
 void ResetFrameworkStatics() {
@@ -30,6 +48,7 @@ void ResetFrameworkStatics() {
     Pool::ClearAll();
     BaseBehaviour::ClearFindCache();
     CameraHelper::SetMainCam(nullptr);
+    SaveLog::Reset();
 }
 
 } // namespace Tovik

@@ -5,8 +5,28 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/World.h"
+// The holder refers to these higher modules by design; only this file knows them.
+#include "debug/CheatCode.h"
+#include "services/notifications/NotificationBehaviour.h"
 
 namespace Tovik {
+
+Engine::Ref<_TovikModules::CheatCode> ModuleController::s_CheatCode;
+Engine::Ref<_TovikModules::NotificationBehaviour> ModuleController::s_NotificationBehaviour;
+
+_TovikModules::CheatCode* ModuleController::cheatCode() {
+    return s_CheatCode.Get();
+}
+
+_TovikModules::NotificationBehaviour* ModuleController::notificationBehaviour() {
+    return s_NotificationBehaviour.Get();
+}
+
+void ModuleController::ResetStatics() {
+    s_Instance.Reset();
+    s_CheatCode.Reset();
+    s_NotificationBehaviour.Reset();
+}
 
 void ModuleController::Awake() {
     Engine::World& world = Engine::World::Get();
@@ -16,6 +36,10 @@ void ModuleController::Awake() {
     }
     s_Instance = Engine::Ref<ModuleController>(this);
     world.DontDestroyOnLoad(gameObject());
+    s_CheatCode = Engine::Ref<_TovikModules::CheatCode>(
+        gameObject().GetComponentInChildren<_TovikModules::CheatCode>(true));
+    s_NotificationBehaviour = Engine::Ref<_TovikModules::NotificationBehaviour>(
+        gameObject().GetComponentInChildren<_TovikModules::NotificationBehaviour>(true));
     Engine::Application::SetTargetFrameRate(60);
     ApplyLogFilter();
 }

@@ -7,8 +7,8 @@ std::unordered_map<std::type_index, SharedEntry>& Pool::Singles() {
     return singles;
 }
 
-std::unordered_map<std::type_index, std::function<SharedEntry()>>& Pool::Factories() {
-    static std::unordered_map<std::type_index, std::function<SharedEntry()>> factories;
+std::unordered_map<std::type_index, std::function<std::shared_ptr<void>()>>& Pool::Factories() {
+    static std::unordered_map<std::type_index, std::function<std::shared_ptr<void>()>> factories;
     return factories;
 }
 

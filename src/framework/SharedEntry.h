@@ -1,10 +1,10 @@
 #pragma once
-// One entry of a type-keyed table: either a value the table keeps alive, or a scene component
-// owned by its object, which reads null once destroyed.
-#include "engine/Component.h"
+// One entry of a type-keyed or name-keyed table: a weak handle to its value, and the value itself
+// when the table owns it (a record). A scene component stays owned by its object and reads null
+// once destroyed. Readers get raw pointers or Ref<T>, never a share of the ownership. Main thread only.
+#include "engine/AnyRef.h"
 
 #include <memory>
-#include <typeinfo>
 
 namespace Tovik {
 
@@ -12,55 +12,31 @@ class SharedEntry {
 public:
     SharedEntry() = default;
 
+    // The table keeps the value alive until the entry is replaced or cleared.
     template <typename T> static SharedEntry Owned(std::shared_ptr<T> value) {
         SharedEntry e;
-        e.m_Ptr = value.get();
-        e.m_Type = &typeid(T);
+        e.m_Ref = Engine::AnyRef(value);
         e.m_Owned = std::move(value);
         return e;
     }
 
-    // Stored as `type` (a component registers under its own class).
-    template <typename T>
-    requires std::is_base_of_v<Engine::Component, T>
-    static SharedEntry Component(T* component, const std::type_info& type = typeid(T)) {
+    // Something owned elsewhere (a scene component), watched.
+    static SharedEntry Watched(Engine::AnyRef ref) {
         SharedEntry e;
-        e.m_Type = &type;
-        if (component) {
-            // Under its run-time type the entry points at the whole object, not at the T inside it.
-            e.m_Ptr =
-                type == typeid(*component) ? dynamic_cast<void*>(component) : static_cast<void*>(component);
-            e.m_Component = component->SharedSelf();
-            e.m_Life = component->LifeToken();
-            e.m_IsComponent = true;
-        }
+        e.m_Ref = std::move(ref);
         return e;
     }
 
-    // The entry seen as a T: null when empty, destroyed, or not stored as exactly T.
-    template <typename T> std::shared_ptr<T> Get() const {
-        if (!m_Ptr || !m_Type || *m_Type != typeid(T)) {
-            return nullptr;
-        }
-        if (m_IsComponent) {
-            if (m_Life.expired()) {
-                return nullptr;
-            }
-            auto alive = m_Component.lock();
-            return alive ? std::shared_ptr<T>(alive, static_cast<T*>(m_Ptr)) : nullptr;
-        }
-        return std::shared_ptr<T>(m_Owned, static_cast<T*>(m_Ptr));
-    }
+    // The value seen as a T: null when empty, gone, or not a T.
+    template <typename T> T* Get() const { return m_Ref.template As<T>(); }
+    template <typename T> Engine::Ref<T> GetRef() const { return m_Ref.template RefAs<T>(); }
 
-    bool IsEmpty() const { return m_Ptr == nullptr; }
+    bool IsEmpty() const { return m_Ref.IsNull(); }
+    const Engine::AnyRef& Handle() const { return m_Ref; }
 
 private:
-    void* m_Ptr = nullptr;
-    const std::type_info* m_Type = nullptr;
+    Engine::AnyRef m_Ref;
     std::shared_ptr<void> m_Owned;
-    std::weak_ptr<void> m_Component;
-    std::weak_ptr<void> m_Life;
-    bool m_IsComponent = false;
 };
 
 } // namespace Tovik

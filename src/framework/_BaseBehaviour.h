@@ -3,20 +3,21 @@
 // each call looks again.
 #include "framework/BaseBehaviour.h"
 
-#include <memory>
-
 namespace Tovik {
 
 class GameConfig;
+class ServicesController;
 struct Game;
 struct PlayerSecret;
 
 class _BaseBehaviour : public BaseBehaviour {
 protected:
     // The services hub, the gameplay group and the UI group join these with their classes.
-    static std::shared_ptr<Tovik::Game> Game();
-    static std::shared_ptr<PlayerSecret> PlayerData();
-    static std::shared_ptr<GameConfig> Config();
+    // Null before the services hub has registered.
+    static Engine::Ref<ServicesController> Services();
+    static Engine::Ref<Tovik::Game> Game();
+    static Engine::Ref<PlayerSecret> PlayerData();
+    static Engine::Ref<GameConfig> Config();
 };
 
 } // namespace Tovik

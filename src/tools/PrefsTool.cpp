@@ -4,6 +4,7 @@
 #include "data/SecurityLocalPrefs.h"
 #include "data/StringCipher.h"
 #include "engine/Application.h"
+#include "engine/Debug.h"
 #include "engine/PlayerPrefs.h"
 
 #include <filesystem>
@@ -178,7 +179,30 @@ int Execute(const Options& o, std::ostream& out, std::ostream& err) {
             << file.string() << ")\n";
         return 1;
     }
-    PlayerPrefs::Open(file);
+    // Only a writing command moves a bad file aside, as the game would; reading leaves it for
+    // support staff to look at.
+    const bool writing = o.command == "set" || o.command == "delete";
+    // The store's own log lines would repeat what the tool says below.
+    Engine::Debug::SetConsoleOutput(false);
+    PlayerPrefs::OpenResult opened =
+        PlayerPrefs::Open(file, writing ? PlayerPrefs::OpenMode::Repair : PlayerPrefs::OpenMode::Inspect);
+    Engine::Debug::SetConsoleOutput(true);
+    switch (opened.status) {
+    case PlayerPrefs::OpenStatus::Read:
+        break;
+    case PlayerPrefs::OpenStatus::CannotRead:
+        err << "tovik-prefs: cannot read " << file.string() << ": " << opened.reason
+            << (opened.reason.find("locked") != std::string::npos ? " (is the game running?)" : "") << "\n";
+        return 1;
+    case PlayerPrefs::OpenStatus::Unreadable:
+        err << "tovik-prefs: " << file.string() << " is not a readable settings file (" << opened.reason
+            << "); it is left as it is (the game, or a set or delete, moves it aside)\n";
+        return 1;
+    case PlayerPrefs::OpenStatus::MovedAside:
+        err << "tovik-prefs: " << file.string() << " was not a readable settings file (" << opened.reason
+            << "); moved to " << opened.aside.string() << ", starting a new one\n";
+        break;
+    }
 
     if (o.command == "list") {
         for (const std::string& key : PlayerPrefs::Keys()) {

@@ -9,7 +9,8 @@ namespace Tovik {
 
 class PrefsTool {
 public:
-    // Exit codes: 0 done, 1 nothing stored / cannot decipher / cannot save, 2 bad arguments.
+    // Exit codes: 0 done, 1 nothing stored / cannot read the file / cannot decipher / cannot
+    // save, 2 bad arguments.
     static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
     static const char* Usage();
 };

@@ -11,7 +11,12 @@
 #include "tools/GoogleSheetUtility.h"
 #include "tools/VantelEditorHelper.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -126,24 +131,39 @@ void WriteRows(const CsvRows& rows, std::ostream& out) {
     out.flush();
 }
 
+constexpr std::string_view TEMP_MARK = ".tmp-";
+
 // Written beside the target, synced, then renamed over it: a crash leaves the old file or the new one.
 bool WriteAtomically(const fs::path& path, const std::string& text, std::ostream& err) {
     fs::path temp = path;
-    temp += ".tmp-" + std::to_string(::getpid());
+    temp += std::string(TEMP_MARK) + std::to_string(::getpid());
+    std::string why;
+    auto failed = [&](const std::string& step) {
+        why = step + ": " + std::strerror(errno);
+        return false;
+    };
     FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size() &&
-              std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    if (f != nullptr) {
-        ok = std::fclose(f) == 0 && ok;
+    bool ok = f != nullptr || failed("cannot create " + temp.string());
+    ok = ok && (std::fwrite(text.data(), 1, text.size(), f) == text.size() ||
+                failed("cannot write " + temp.string()));
+    ok = ok && (std::fflush(f) == 0 || failed("cannot write " + temp.string()));
+    ok = ok && (::fsync(::fileno(f)) == 0 || failed("cannot sync " + temp.string()));
+    if (f != nullptr && std::fclose(f) != 0 && ok) {
+        ok = failed("cannot write " + temp.string());
     }
     std::error_code ec;
     if (ok) {
         fs::rename(temp, path, ec);
-        ok = !ec;
+        if (ec) {
+            ok = false;
+            why = "cannot rename " + temp.string() + " over it: " + ec.message();
+        }
     }
     if (!ok) {
-        fs::remove(temp, ec);
-        err << "tovik-sheet: cannot write " << path.string() << "\n";
+        if (f != nullptr) {
+            fs::remove(temp, ec);
+        }
+        err << "tovik-sheet: cannot write " << path.string() << " (" << why << "); it is unchanged\n";
     }
     return ok;
 }
@@ -167,27 +187,98 @@ std::optional<CsvRows> DownloadRows(const std::string& link, bool skipFirstLine,
     return std::move(outcome.rows);
 }
 
+// An import killed before its rename leaves "<asset>.tmp-<pid>" behind; one whose process is gone
+// is removed. A live process's file is another import at work and is left alone.
+void RemoveStaleTemporaries(const fs::path& asset, std::ostream& err) {
+    const fs::path folder = asset.has_parent_path() ? asset.parent_path() : fs::path(".");
+    const std::string prefix = asset.filename().string() + std::string(TEMP_MARK);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || name.size() == prefix.size() || !entry.is_regular_file(ec)) {
+            continue;
+        }
+        std::string_view digits = std::string_view(name).substr(prefix.size());
+        pid_t pid = 0;
+        auto [end, parsed] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (parsed != std::errc() || end != digits.data() + digits.size() || pid <= 0 || pid == ::getpid() ||
+            ::kill(pid, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        if (fs::remove(entry.path(), ec)) {
+            err << "tovik-sheet: removed " << entry.path().string()
+                << ", left by an import that did not finish\n";
+        }
+    }
+}
+
+// Members of the asset text that the type does not have: they would be dropped by the rewrite,
+// which means --type names the wrong type.
+void UnknownMembers(const boost::json::value& text, const boost::json::value& known, const std::string& path,
+                    std::vector<std::string>& out) {
+    if (text.is_object() && known.is_object()) {
+        for (const auto& [key, value] : text.as_object()) {
+            std::string at = path.empty() ? std::string(key) : path + "." + std::string(key);
+            if (const boost::json::value* mapped = known.as_object().if_contains(key)) {
+                UnknownMembers(value, *mapped, at, out);
+            } else {
+                out.push_back(std::move(at));
+            }
+        }
+    } else if (text.is_array() && known.is_array()) {
+        const auto& a = text.as_array();
+        const auto& b = known.as_array();
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            UnknownMembers(a[i], b[i], path + "[" + std::to_string(i) + "]", out);
+        }
+    }
+}
+
 struct ImportArgs {
     fs::path csv;
     // When set, the rows come from this sheet link through the sheet proxy instead of csv.
     std::string link;
     fs::path asset;
     std::string list;
+    std::string type;
 };
+
+// The asset file read into its type; false (with the reason on err) when it does not read or
+// holds members the type does not have.
+template <class Asset>
+bool ReadAsset(const fs::path& path, std::string_view type, Asset& asset, std::ostream& err) {
+    ProgressBar bar(err, false);
+    std::optional<std::string> assetText = ReadFile(path, err, bar);
+    if (!assetText) {
+        return false;
+    }
+    std::vector<std::string> unknown;
+    try {
+        boost::json::value tree = Tovik::JsonDotNetModule().Read(*assetText);
+        Tovik::JsonConvert::ReadInto(tree, asset);
+        UnknownMembers(tree, Tovik::JsonConvert::ToValue(asset), "", unknown);
+    } catch (const std::exception& e) {
+        err << "tovik-sheet: " << path.string() << " is not a readable asset: " << e.what() << "\n";
+        return false;
+    }
+    if (!unknown.empty()) {
+        err << "tovik-sheet: " << path.string() << " has members that " << type
+            << " does not have (is --type right?):";
+        for (const std::string& member : unknown) {
+            err << ' ' << member;
+        }
+        err << "; it is unchanged\n";
+        return false;
+    }
+    RemoveStaleTemporaries(path, err);
+    return true;
+}
 
 template <class Asset>
 int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool terminal) {
-    ProgressBar bar(err, false);
-    std::optional<std::string> assetText = ReadFile(args.asset, err, bar);
-    if (!assetText) {
-        return SheetCommand::EXIT_FAILED;
-    }
     Tovik::JsonDotNetModule json;
     Asset asset{};
-    try {
-        Tovik::JsonConvert::ReadInto(json.Read(*assetText), asset);
-    } catch (const std::exception& e) {
-        err << "tovik-sheet: " << args.asset.string() << " is not a readable asset: " << e.what() << "\n";
+    if (!ReadAsset(args.asset, args.type, asset, err)) {
         return SheetCommand::EXIT_FAILED;
     }
     const void* list = nullptr;
@@ -246,17 +337,9 @@ int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool te
 
 // The attribution table refilled from its own sheet link through the sheet proxy.
 int AdjustLoad(const fs::path& assetPath, std::ostream& out, std::ostream& err) {
-    ProgressBar bar(err, false);
-    std::optional<std::string> assetText = ReadFile(assetPath, err, bar);
-    if (!assetText) {
-        return SheetCommand::EXIT_FAILED;
-    }
     Tovik::JsonDotNetModule json;
     AdjustAnalyticEventConfig config;
-    try {
-        Tovik::JsonConvert::ReadInto(json.Read(*assetText), config);
-    } catch (const std::exception& e) {
-        err << "tovik-sheet: " << assetPath.string() << " is not a readable asset: " << e.what() << "\n";
+    if (!ReadAsset(assetPath, "AdjustAnalyticEventConfig", config, err)) {
         return SheetCommand::EXIT_FAILED;
     }
     const std::vector<AdjustAnalyticEventConfig::Param> previous = config.listData;
@@ -426,6 +509,7 @@ int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, s
             return UsageError(err, fromLink ? "import-url needs LINK, --type and --asset"
                                             : "import needs FILE, --type and --asset");
         }
+        importArgs.type = type;
         auto it = Importers().find(type);
         if (it == Importers().end()) {
             return UsageError(err, "unknown type " + type);

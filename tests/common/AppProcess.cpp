@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-pid_t Spawn(const std::string& app, const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const fs::path& out, const fs::path& err) {
+pid_t Spawn(const std::string& app, const std::vector<std::string>& args,
+            const std::vector<std::string>& extraEnv, const fs::path& out, const fs::path& err) {
     const std::string path = std::string(TOVIK_APPS_DIR) + "/" + app;
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -73,8 +73,8 @@ fs::path FreshDir() {
 
 } // namespace
 
-AppRun RunApp(const std::string& app, const std::vector<std::string>& args, const std::vector<std::string>& env,
-              std::chrono::milliseconds limit) {
+AppRun RunApp(const std::string& app, const std::vector<std::string>& args,
+              const std::vector<std::string>& env, std::chrono::milliseconds limit) {
     TempDir dir;
     AppRun run;
     pid_t pid = Spawn(app, args, env, dir / "out", dir / "err");
@@ -86,7 +86,8 @@ AppRun RunApp(const std::string& app, const std::vector<std::string>& args, cons
     return run;
 }
 
-BackgroundApp::BackgroundApp(const std::string& app, const std::vector<std::string>& args) : m_Dir(FreshDir()) {
+BackgroundApp::BackgroundApp(const std::string& app, const std::vector<std::string>& args)
+    : m_Dir(FreshDir()) {
     m_Pid = Spawn(app, args, {}, m_Dir / "out", m_Dir / "err");
 }
 

@@ -16,7 +16,8 @@ struct AppRun {
 };
 
 // `app` is a name under the build's apps folder; `env` adds NAME=VALUE entries.
-AppRun RunApp(const std::string& app, const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+AppRun RunApp(const std::string& app, const std::vector<std::string>& args,
+              const std::vector<std::string>& env = {},
               std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 class BackgroundApp {

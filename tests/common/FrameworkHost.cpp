@@ -5,11 +5,6 @@
 namespace TestSupport {
 
 FrameworkHost::FrameworkHost() {
-    static const bool registered = [] {
-        Engine::HeadlessHost::AddResetHook(&Tovik::ResetFrameworkStatics);
-        return true;
-    }();
-    (void)registered;
     Tovik::RegisterFrameworkComponents();
     Tovik::ResetFrameworkStatics();
 }

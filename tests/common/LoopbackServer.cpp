@@ -26,16 +26,12 @@ LoopbackServer::LoopbackServer(Tovik::DevServerOptions options) : m_Server(OnFre
 
 LoopbackServer::~LoopbackServer() {
     m_Server.Stop();
-    if (m_PointedSettings) {
-        Engine::BuildSettings::Reset();
-    }
 }
 
 void LoopbackServer::PointSettingsHere() {
     for (const char* key : {"time_server.url", "location.url", "tracking_analytics.url", "sheet.proxy_url"}) {
         Engine::BuildSettings::Set(key, BaseUrl());
     }
-    m_PointedSettings = true;
 }
 
 void LoopbackServer::Fault(std::string_view path, std::string_view kind) {

@@ -1,6 +1,6 @@
 #pragma once
 // The development server in-process on a free loopback port, for tests. Pointing the build
-// settings at it makes the game's endpoints talk to it; the settings are reset on destruction.
+// settings at it (in the current engine context) makes the game's endpoints talk to it.
 #include "tools/DevServer.h"
 
 #include <string>
@@ -26,7 +26,6 @@ public:
 
 private:
     Tovik::DevServer m_Server;
-    bool m_PointedSettings = false;
 };
 
 // A loopback address nothing listens on.

@@ -2,6 +2,8 @@
 #include "data/JsonDotNetModule.h"
 #include "data/VantelJsonModule.h"
 
+#include "common/TestLog.h"
+
 #include <boost/describe.hpp>
 #include <gtest/gtest.h>
 
@@ -148,6 +150,37 @@ TEST(JsonConvert, WrongTypesFailNamingThePath) {
     }
     // A whole number written as a real is that integer.
     EXPECT_EQ(JsonConvert::FromJson<Record>(R"({"id":4.0})").id, 4);
+}
+
+TEST(JsonConvert, WritesOnlyValidUtf8SoWhatItWritesReadsBack) {
+    TestSupport::LogCapture log;
+    Record r;
+    // Truncated, stray continuation, overlong, surrogate, past U+10FFFF; valid text around them stays.
+    r.name =
+        std::string("a\xC3") + "b\x80" + "c\xC0\xAF" + "d\xED\xA0\x80" + "e\xF4\x90\x80\x80" + "\xE2\x82";
+    r.items = {{1, "fine \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"}, {2, "bad\xFF"}};
+    r.counts = {{"k\xFE", 1}};
+    std::string text = JsonConvert::ToJson(r);
+    Record back = JsonConvert::FromJson<Record>(text);
+    const std::string FFFD = "\xEF\xBF\xBD";
+    EXPECT_EQ(back.name, "a" + FFFD + "b" + FFFD + "c" + FFFD + FFFD + "d" + FFFD + FFFD + FFFD + "e" + FFFD +
+                             FFFD + FFFD + FFFD + FFFD);
+    EXPECT_EQ(back.items[0].label, r.items[0].label);
+    EXPECT_EQ(back.items[1].label, "bad" + FFFD);
+    EXPECT_EQ(back.counts.begin()->first, "k" + FFFD);
+
+    std::vector<std::string> warnings;
+    for (const auto& line : log.Lines()) {
+        if (line.type == Engine::LogType::Warning) {
+            warnings.push_back(line.message);
+        }
+    }
+    const std::vector<std::string> expected = {
+        "JSON: $.name: text is not valid UTF-8; broken bytes written as U+FFFD",
+        "JSON: $.items[1].label: text is not valid UTF-8; broken bytes written as U+FFFD",
+        "JSON: $.counts: text is not valid UTF-8; broken bytes written as U+FFFD",
+    };
+    EXPECT_EQ(warnings, expected);
 }
 
 TEST(JsonConvert, BadTextFailsWithTheReadersError) {

@@ -1,9 +1,13 @@
+#include "EngineProbe.h"
+
 #include "engine/MainThreadDispatcher.h"
 
 #include "engine/HeadlessHost.h"
 #include "engine/World.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,4 +38,29 @@ TEST(MainThreadDispatcher, AThrowingActionEndsOnlyItselfAndTheFrameGoesOn) {
     EXPECT_EQ(seen, (std::vector<int>{1}));
     EXPECT_FALSE(Engine::World::Get().InFrame());
     EXPECT_TRUE(host.HasLog("bad reply"));
+}
+
+TEST(MainThreadDispatcher, AnActionWhoseOwnerIsGoneIsDropped) {
+    Engine::HeadlessHost host;
+    EngineTest::ResetProbes();
+    host.LoadSceneString(R"({"objects": [{"name": "Kept", "components": [{"type": "Probe"}]},
+                                         {"name": "Gone", "components": [{"type": "Probe"}]}]})");
+    Engine::Ref<EngineTest::Probe> kept(host.Find("Kept")->GetComponent<EngineTest::Probe>());
+    Engine::Ref<EngineTest::Probe> gone(host.Find("Gone")->GetComponent<EngineTest::Probe>());
+    auto service = std::make_shared<int>(0);
+    std::weak_ptr<void> serviceToken = service;
+    std::vector<std::string> seen;
+    // Tokens are taken on the main thread; the worker only queues.
+    std::thread worker([&, keptToken = kept, goneToken = gone] {
+        Engine::MainThreadDispatcher::Enqueue(keptToken, [&] { seen.push_back("kept"); });
+        Engine::MainThreadDispatcher::Enqueue(goneToken, [&] { seen.push_back("gone"); });
+        Engine::MainThreadDispatcher::Enqueue(serviceToken, [&] { seen.push_back("service"); });
+        Engine::MainThreadDispatcher::Enqueue([&] { seen.push_back("ownerless"); });
+    });
+    worker.join();
+    Engine::DestroyImmediate(host.Find("Gone"));
+    service.reset();
+    host.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"kept", "ownerless"}));
+    EXPECT_FALSE(Engine::MainThreadDispatcher::HasPending());
 }

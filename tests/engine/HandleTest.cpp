@@ -119,14 +119,3 @@ TEST(Handles, AHookMayDestroyOrSwitchOffOthersWhileAPassWalksThem) {
 }
 
 } // namespace
-
-TEST(Handles, AComponentKeptAlivePastItsObjectLosesItsBackPointer) {
-    Engine::HeadlessHost host;
-    auto& go = Engine::World::Get().CreateGameObject("Doomed");
-    auto kept = go.AddComponent<Engine::Camera>().SharedSelf();
-    Engine::World::Get().Destroy(&go);
-    host.Step(); // destroyed at the frame's end, its memory released with it
-    ASSERT_TRUE(kept->IsDestroyed());
-    EXPECT_EQ(kept->GetGameObject(), nullptr);
-    EXPECT_FALSE(kept->IsActiveAndEnabled());
-}

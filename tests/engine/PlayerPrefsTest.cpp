@@ -1,7 +1,9 @@
 #include "engine/PlayerPrefs.h"
 #include "common/TempDir.h"
 #include "common/TestLog.h"
+#include "engine/WallClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -19,7 +21,10 @@ namespace {
 class PlayerPrefsFile : public ::testing::Test {
 protected:
     void SetUp() override { PlayerPrefs::Open(File()); }
-    void TearDown() override { PlayerPrefs::Close(); }
+    void TearDown() override {
+        PlayerPrefs::Close();
+        Engine::WallClock::UseSystem();
+    }
     std::filesystem::path File() const { return m_Dir / "settings.db"; }
     void Reopen() {
         PlayerPrefs::Close();
@@ -28,8 +33,9 @@ protected:
     std::vector<std::filesystem::path> AsideFiles() const {
         std::vector<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path())) {
-            if (entry.path().filename().string().starts_with("settings.db.unreadable-") &&
-                !entry.path().filename().string().ends_with("-journal")) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("settings.db.unreadable-") && !name.ends_with("-journal") &&
+                !name.ends_with("-wal") && !name.ends_with("-shm")) {
                 found.push_back(entry.path());
             }
         }
@@ -45,6 +51,30 @@ void Sql(const std::filesystem::path& file, const char* sql) {
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 }
+
+// Another process holding the file the way a running writer can: no one else reads it meanwhile.
+class LockedFile {
+public:
+    explicit LockedFile(const std::filesystem::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &m_Db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(m_Db,
+                               "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(m_Db);
+    }
+    ~LockedFile() { Release(); }
+    void Release() {
+        if (m_Db) {
+            sqlite3_exec(m_Db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(m_Db);
+            m_Db = nullptr;
+        }
+    }
+
+private:
+    sqlite3* m_Db = nullptr;
+};
 
 } // namespace
 
@@ -196,6 +226,11 @@ TEST_F(PlayerPrefsFile, UnreadableFileIsMovedAsideAndSettingsStartEmpty) {
              WriteFile(File(), good);
              Sql(File(), "INSERT INTO prefs VALUES('odd', 0, 'x')");
          }},
+        {"integer slot holding 2^40",
+         [&] {
+             WriteFile(File(), good);
+             Sql(File(), "INSERT INTO prefs VALUES('odd', 0, 1099511627776)");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +269,104 @@ TEST_F(PlayerPrefsFile, UnreadableFileIsMovedAsideAndSettingsStartEmpty) {
     EXPECT_TRUE(PlayerPrefs::Save());
 }
 
+TEST_F(PlayerPrefsFile, JournalAndLogFilesMoveAsideWithTheFile) {
+    PlayerPrefs::Close();
+    const std::vector<std::vector<std::string>> sideSets = {{"-journal"}, {"-wal", "-shm"}};
+    for (const auto& sides : sideSets) {
+        SCOPED_TRACE(sides[0]);
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path())) {
+            std::filesystem::remove(entry.path());
+        }
+        WriteFile(File(), "this is not a database at all, just some text\n");
+        for (const std::string& side : sides) {
+            WriteFile(m_Dir / ("settings.db" + side), "what was in flight" + side);
+        }
+        TestSupport::LogCapture log;
+        PlayerPrefs::OpenResult opened = PlayerPrefs::Open(File());
+        EXPECT_EQ(opened.status, PlayerPrefs::OpenStatus::MovedAside);
+        auto aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(opened.aside, aside[0]);
+        for (const std::string& side : sides) {
+            std::filesystem::path moved = aside[0];
+            moved += side;
+            // The shared-memory index is rebuilt from the log by whoever opens it; only its
+            // place matters.
+            if (side == "-shm") {
+                EXPECT_TRUE(std::filesystem::exists(moved));
+            } else {
+                EXPECT_EQ(ReadFile(moved), "what was in flight" + side);
+            }
+        }
+        PlayerPrefs::Close();
+        EXPECT_FALSE(std::filesystem::exists(m_Dir / "settings.db-journal.kept"));
+    }
+}
+
+TEST_F(PlayerPrefsFile, TwoUnreadableFilesInOneSecondAreBothKept) {
+    PlayerPrefs::Close();
+    Engine::WallClock::SetManual(std::chrono::sys_days{std::chrono::year{2026} / 3 / 1});
+    TestSupport::LogCapture log;
+    for (const char* text : {"first bad file", "second bad file"}) {
+        WriteFile(File(), text);
+        PlayerPrefs::Open(File());
+        PlayerPrefs::Close();
+    }
+    std::vector<std::string> kept;
+    for (const auto& file : AsideFiles()) {
+        kept.push_back(ReadFile(file));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first bad file", "second bad file"}));
+}
+
+TEST_F(PlayerPrefsFile, InspectingLeavesABadFileAsItIsAndSaysWhy) {
+    PlayerPrefs::Close();
+    WriteFile(File(), "this is not a database at all, just some text\n");
+    WriteFile(m_Dir / "settings.db-journal", "journal bytes");
+    TestSupport::LogCapture log;
+    PlayerPrefs::OpenResult opened = PlayerPrefs::Open(File(), PlayerPrefs::OpenMode::Inspect);
+    EXPECT_EQ(opened.status, PlayerPrefs::OpenStatus::Unreadable);
+    EXPECT_NE(opened.reason.find("not a database"), std::string::npos) << opened.reason;
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_EQ(ReadFile(File()), "this is not a database at all, just some text\n");
+    EXPECT_EQ(ReadFile(m_Dir / "settings.db-journal"), "journal bytes");
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "settings.db-journal.kept"));
+
+    // A folder in the file's place cannot be read by anyone.
+    PlayerPrefs::Close();
+    std::filesystem::remove(File());
+    std::filesystem::create_directory(File());
+    for (auto mode : {PlayerPrefs::OpenMode::Inspect, PlayerPrefs::OpenMode::Repair}) {
+        opened = PlayerPrefs::Open(File(), mode);
+        EXPECT_EQ(opened.status, PlayerPrefs::OpenStatus::CannotRead);
+        EXPECT_NE(opened.reason.find("folder"), std::string::npos) << opened.reason;
+        EXPECT_TRUE(std::filesystem::is_directory(File()));
+        PlayerPrefs::SetInt("x", 1);
+        EXPECT_FALSE(PlayerPrefs::Save());
+        PlayerPrefs::Close();
+    }
+}
+
+TEST_F(PlayerPrefsFile, SavesGoThroughTheLogAndTheLogIsFoldedInAtClose) {
+    PlayerPrefs::SetInt("a", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    PlayerPrefs::Close();
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "settings.db-wal"));
+    // The file alone holds the save.
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+}
+
 namespace {
 
 // A file locked by another writer at open reads as empty for now; once a save reaches it, what
@@ -244,16 +377,13 @@ TEST_F(PlayerPrefsFile, AFileLockedAtOpenComesBackIntoMemoryOnTheNextSave) {
     ASSERT_TRUE(PlayerPrefs::Save());
     PlayerPrefs::Close();
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LockedFile other(File());
     {
         TestSupport::LogCapture log;
-        PlayerPrefs::Open(File());
+        EXPECT_EQ(PlayerPrefs::Open(File()).status, PlayerPrefs::OpenStatus::CannotRead);
         EXPECT_FALSE(PlayerPrefs::HasKey("kept"));
     }
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.Release();
 
     PlayerPrefs::SetInt("changed", 2);
     ASSERT_TRUE(PlayerPrefs::Save());
@@ -262,6 +392,26 @@ TEST_F(PlayerPrefsFile, AFileLockedAtOpenComesBackIntoMemoryOnTheNextSave) {
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetInt("kept"), 7);
     EXPECT_EQ(PlayerPrefs::GetInt("changed"), 2);
+}
+
+// A DeleteAll made while the file could not be read clears what the file holds; the reload at
+// the next save must not bring the old values back.
+TEST_F(PlayerPrefsFile, ADeleteAllPendingAtALockedOpenStaysDeleted) {
+    PlayerPrefs::SetInt("old", 7);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    LockedFile other(File());
+    {
+        TestSupport::LogCapture log;
+        PlayerPrefs::Open(File());
+    }
+    other.Release();
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("new", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(PlayerPrefs::Keys(), std::vector<std::string>{"new"});
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::Keys(), std::vector<std::string>{"new"});
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "EngineProbe.h"
 
 #include "engine/HeadlessHost.h"
+#include "engine/MainThreadDispatcher.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 using EngineTest::Journal;
 using EngineTest::Probe;
@@ -156,8 +159,7 @@ TEST(Routines, StopForGoodWhenStoppedSwitchedOffOrDestroyed) {
 }
 
 Engine::Routine WaitsOn(std::function<bool()> predicate, bool* resumed) {
-    Engine::WaitUntil until{std::move(predicate)};
-    co_await until;
+    co_await Engine::WaitUntil{predicate};
     *resumed = true;
 }
 
@@ -205,6 +207,370 @@ TEST(Routines, CannotStartOnAnInactiveObject) {
     EXPECT_FALSE(probe.StartCoroutine(Ticker(&probe, &ticks, &none, 0)));
     EXPECT_EQ(ticks, 0);
     EXPECT_TRUE(host.HasLog("Coroutine couldn't be started because the game object 'P' is inactive!"));
+}
+
+} // namespace
+
+// ---- the awaiter protocol --------------------------------------------------------------------
+
+namespace {
+
+// Counts live instances, so a test sees that a stopped routine's frame freed what it held.
+struct Tracked {
+    static inline int live = 0;
+    std::string payload = std::string(64, 't'); // heap memory: a double free or a leak shows in ASan
+    Tracked() { ++live; }
+    Tracked(const Tracked& other) : payload(other.payload) { ++live; }
+    ~Tracked() { --live; }
+};
+
+// What a test's custom wait waits for; the test completes it, or sees it cancelled.
+struct Ticket {
+    bool done = false;
+    int polls = 0;
+    int cancels = 0;
+    Engine::RoutineWake wake;
+};
+
+class TicketWait : public Engine::RoutineWait {
+public:
+    TicketWait(std::shared_ptr<Ticket> ticket, Engine::WaitMode mode)
+        : RoutineWait(mode), m_Ticket(std::move(ticket)) {}
+    int await_resume() const { return 42; }
+
+private:
+    void Begin() override { m_Ticket->wake = Wake(); }
+    bool Ready() override {
+        ++m_Ticket->polls;
+        return m_Ticket->done;
+    }
+    void Cancel() override { ++m_Ticket->cancels; }
+    std::shared_ptr<Ticket> m_Ticket;
+    Tracked m_Held;
+};
+
+TicketWait Await(std::shared_ptr<Ticket> ticket, Engine::WaitMode mode = Engine::WaitMode::Poll) {
+    return TicketWait(std::move(ticket), mode);
+}
+
+enum class Kind { Seconds, Realtime, NextFrame, EndOfFrame, Until, Polled, Parked, Child };
+
+Engine::RoutineOf<int> ChildParkedOn(std::shared_ptr<Ticket> ticket, std::shared_ptr<Tracked> held) {
+    Tracked local;
+    int got = co_await Await(ticket, Engine::WaitMode::Park);
+    co_return got + static_cast<int>(held->payload.size() + local.payload.size());
+}
+
+// Holds memory in its frame, in what it awaits and in the condition, then waits on one kind.
+Engine::Routine HoldsAndWaits(Kind kind, std::shared_ptr<Ticket> ticket, bool* resumed) {
+    Tracked local;
+    auto never = [held = std::make_shared<Tracked>()] {
+        return held->payload.empty();
+    };
+    switch (kind) {
+    case Kind::Seconds:
+        co_await Engine::WaitSeconds{100};
+        break;
+    case Kind::Realtime:
+        co_await Engine::WaitRealtime{100};
+        break;
+    case Kind::NextFrame:
+        co_await Engine::NextFrame{};
+        break;
+    case Kind::EndOfFrame:
+        co_await Engine::EndOfFrame{};
+        break;
+    case Kind::Until:
+        co_await Engine::WaitUntil{never};
+        break;
+    case Kind::Polled:
+        co_await Await(ticket);
+        break;
+    case Kind::Parked:
+        co_await Await(ticket, Engine::WaitMode::Park);
+        break;
+    case Kind::Child:
+        co_await ChildParkedOn(ticket, std::make_shared<Tracked>());
+        break;
+    }
+    *resumed = true;
+}
+
+TEST(Routines, AStoppedRoutineCancelsWhatItAwaitsAndFreesItsFrame) {
+    const std::pair<const char*, Kind> kinds[] = {
+        {"WaitSeconds", Kind::Seconds},
+        {"WaitRealtime", Kind::Realtime},
+        {"NextFrame", Kind::NextFrame},
+        {"EndOfFrame", Kind::EndOfFrame},
+        {"WaitUntil owning its state", Kind::Until},
+        {"a polled wait", Kind::Polled},
+        {"a parked wait", Kind::Parked},
+        {"an awaited routine", Kind::Child},
+    };
+    const std::pair<const char*, std::function<void(Engine::HeadlessHost&, Probe&, Engine::RoutineId)>>
+        stops[] = {
+            {"StopCoroutine",
+             [](auto&, Probe& p, Engine::RoutineId id) {
+                 p.StopCoroutine(id);
+             }},
+            {"StopAllCoroutines",
+             [](auto&, Probe& p, Engine::RoutineId) {
+                 p.StopAllCoroutines();
+             }},
+            {"object switched off",
+             [](auto&, Probe& p, Engine::RoutineId) {
+                 p.gameObject().SetActive(false);
+             }},
+            {"component destroyed",
+             [](auto&, Probe& p, Engine::RoutineId) {
+                 Engine::DestroyImmediate(&p);
+             }},
+            {"world torn down",
+             [](auto&, Probe&, Engine::RoutineId) {
+                 Engine::World::Get().Shutdown();
+             }},
+        };
+    for (const auto& [kindName, kind] : kinds) {
+        for (const auto& [stopName, stop] : stops) {
+            SCOPED_TRACE(std::string(kindName) + ", " + stopName);
+            Engine::HeadlessHost host;
+            EngineTest::ResetProbes();
+            host.LoadSceneString(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+            Probe& probe = *host.Find("P")->GetComponent<Probe>();
+            auto ticket = std::make_shared<Ticket>();
+            bool resumed = false;
+            Engine::RoutineId id = probe.StartCoroutine(HoldsAndWaits(kind, ticket, &resumed));
+            ASSERT_TRUE(id);
+            EXPECT_GT(Tracked::live, 0);
+            stop(host, probe, id);
+            EXPECT_EQ(Tracked::live, 0) << "the frame and what it awaited are freed at the stop";
+            EXPECT_EQ(Engine::World::Get().RoutineCount(), 0u);
+            const bool custom = kind == Kind::Polled || kind == Kind::Parked || kind == Kind::Child;
+            EXPECT_EQ(ticket->cancels, custom ? 1 : 0);
+            // The awaited thing completing late resumes nothing.
+            ticket->done = true;
+            ticket->wake.Resume();
+            host.Step(2);
+            EXPECT_FALSE(resumed);
+        }
+    }
+}
+
+Engine::Routine AwaitsTwice(std::shared_ptr<Ticket> first, std::shared_ptr<Ticket> second,
+                            Engine::WaitMode mode, std::vector<std::string>* seen) {
+    int got = co_await Await(first, mode);
+    seen->push_back("first " + std::to_string(got) + "@" + std::to_string(Engine::Time::FrameCount()));
+    co_await Await(second, mode);
+    seen->push_back("second@" + std::to_string(Engine::Time::FrameCount()));
+}
+
+TEST(Routines, CustomWaitsResumeWhenPolledReadyOrWokenFromAnotherThread) {
+    Engine::HeadlessHost host;
+    EngineTest::ResetProbes();
+    host.LoadSceneString(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+    Probe& probe = *host.Find("P")->GetComponent<Probe>();
+    std::vector<std::string> seen;
+
+    auto first = std::make_shared<Ticket>();
+    auto second = std::make_shared<Ticket>();
+    probe.StartCoroutine(AwaitsTwice(first, second, Engine::WaitMode::Poll, &seen));
+    host.Step(3);
+    EXPECT_EQ(first->polls, 3) << "asked once a frame";
+    first->done = true;
+    host.Step();
+    EXPECT_EQ(seen, (Strings{"first 42@4"}));
+    probe.StopAllCoroutines();
+
+    // Parked: never asked; a worker's completion comes through the dispatcher and resumes the
+    // routine in that frame's routine pass. A second call of the same token ends no later wait.
+    seen.clear();
+    first = std::make_shared<Ticket>();
+    second = std::make_shared<Ticket>();
+    probe.StartCoroutine(AwaitsTwice(first, second, Engine::WaitMode::Park, &seen));
+    host.Step(2);
+    std::thread worker(
+        [wake = first->wake] { Engine::MainThreadDispatcher::Enqueue([wake] { wake.Resume(); }); });
+    worker.join();
+    host.Step();
+    EXPECT_EQ(seen, (Strings{"first 42@7"}));
+    first->wake.Resume();
+    host.Step(2);
+    EXPECT_EQ(seen.size(), 1u);
+    second->wake.Resume();
+    host.Step();
+    EXPECT_EQ(seen, (Strings{"first 42@7", "second@10"}));
+    EXPECT_EQ(first->polls + second->polls, 0);
+    EXPECT_EQ(Engine::World::Get().RoutineCount(), 0u);
+}
+
+Engine::RoutineOf<int> CountFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        co_await Engine::NextFrame{};
+    }
+    co_return frames * 10;
+}
+
+Engine::RoutineOf<std::string> Fails(int framesFirst) {
+    if (framesFirst > 0) {
+        co_await CountFrames(framesFirst);
+    }
+    throw std::runtime_error("no reply");
+    co_return "";
+}
+
+TEST(Routines, AnAwaitedRoutineHandsBackItsValueOrItsException) {
+    Engine::HeadlessHost host;
+    EngineTest::ResetProbes();
+    host.LoadSceneString(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+    Probe& probe = *host.Find("P")->GetComponent<Probe>();
+    std::vector<std::string> seen;
+    auto stamp = [&](const std::string& what) {
+        seen.push_back(what + "@" + std::to_string(Engine::Time::FrameCount()));
+    };
+    probe.StartCoroutine([](auto stamp) -> Engine::Routine {
+        stamp("now " + std::to_string(co_await CountFrames(0))); // ends without waiting: no frame passes
+        stamp("later " + std::to_string(co_await CountFrames(2)));
+        try {
+            co_await Fails(1);
+        } catch (const std::runtime_error& e) {
+            stamp(std::string("caught ") + e.what());
+        }
+        co_await Fails(0);
+        stamp("after an uncaught failure");
+    }(stamp));
+    host.Step(5);
+    EXPECT_EQ(seen, (Strings{"now 0@0", "later 20@2", "caught no reply@3"}));
+    EXPECT_TRUE(host.HasLog("Routine failed: no reply"));
+    EXPECT_EQ(Engine::World::Get().RoutineCount(), 0u);
+
+    // A wait's own code failing ends its routine the same way; the frame goes on.
+    host.ClearLogs();
+    auto throws = []() -> bool {
+        throw std::runtime_error("bad condition");
+    };
+    probe.StartCoroutine([](auto condition, bool* resumed) -> Engine::Routine {
+        co_await Engine::WaitUntil{condition};
+        *resumed = true;
+    }(throws, nullptr));
+    host.Step(2);
+    EXPECT_TRUE(host.HasLog("Routine failed: bad condition"));
+    EXPECT_EQ(Engine::World::Get().RoutineCount(), 0u);
+    EXPECT_TRUE(probe.gameObject().activeSelf());
+}
+
+TEST(Routines, AWaitBegunInsideUpdateResumesNoEarlierThanTheNextFrame) {
+    // End-of-frame waits are the one exception: they resume at the end of the frame they began.
+    struct Case {
+        const char* what;
+        std::function<Engine::Routine(std::vector<int64_t>*)> routine;
+        int64_t resumedAt;
+    };
+    auto woken = [](std::vector<int64_t>* at) -> Engine::Routine {
+        struct WokenAtOnce : Engine::RoutineWait {
+            WokenAtOnce() : RoutineWait(Engine::WaitMode::Park) {}
+            void Begin() override { Wake().Resume(); }
+        };
+        co_await WokenAtOnce{};
+        at->push_back(Engine::Time::FrameCount());
+    };
+    const Case cases[] = {
+        {"NextFrame",
+         [](auto* at) -> Engine::Routine {
+             co_await Engine::NextFrame{};
+             at->push_back(Engine::Time::FrameCount());
+         },
+         4},
+        {"WaitSeconds 0",
+         [](auto* at) -> Engine::Routine {
+             co_await Engine::WaitSeconds{0};
+             at->push_back(Engine::Time::FrameCount());
+         },
+         4},
+        {"WaitRealtime 0",
+         [](auto* at) -> Engine::Routine {
+             co_await Engine::WaitRealtime{0};
+             at->push_back(Engine::Time::FrameCount());
+         },
+         4},
+        {"WaitUntil true",
+         [](auto* at) -> Engine::Routine {
+             co_await Engine::WaitUntil{[] {
+                 return true;
+             }};
+             at->push_back(Engine::Time::FrameCount());
+         },
+         4},
+        {"a parked wait woken as it begins", woken, 4},
+        {"EndOfFrame",
+         [](auto* at) -> Engine::Routine {
+             co_await Engine::EndOfFrame{};
+             at->push_back(Engine::Time::FrameCount());
+         },
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::HeadlessHost host;
+        EngineTest::ResetProbes();
+        host.LoadSceneString(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+        std::vector<int64_t> resumedAt;
+        host.Find("P")->GetComponent<Probe>()->react = [&](Probe& p, std::string_view hook) {
+            if (hook == "Update" && Engine::Time::FrameCount() == 3) {
+                p.StartCoroutine(c.routine(&resumedAt));
+            }
+        };
+        host.Step(5);
+        EXPECT_EQ(resumedAt, (std::vector<int64_t>{c.resumedAt}));
+    }
+}
+
+TEST(Routines, TimedWaitsCountOnTheirOwnClockFromWhereItStandsWhenTheyBegin) {
+    // Four frames of 0.25 s at half speed first, so game time (0.5) lags real time (1.0) when
+    // the wait begins; then the time scale changes.
+    struct Case {
+        const char* what;
+        bool realtime;
+        float scaleAfter;
+        int64_t frame;
+    };
+    const Case cases[] = {
+        {"real time, scale now 1", true, 1.0f, 8}, {"real time, scale now 0", true, 0.0f, 8},
+        {"real time, scale now 2", true, 2.0f, 8}, {"scaled, scale now 1", false, 1.0f, 8},
+        {"scaled, scale now 2", false, 2.0f, 6},   {"scaled, still half speed", false, 0.5f, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::HeadlessHost host;
+        EngineTest::ResetProbes();
+        host.LoadSceneString(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+        Engine::Time::SetTimeScale(0.5f);
+        host.Step(4, 0.25);
+        ASSERT_DOUBLE_EQ(Engine::Time::GameTime(), 0.5);
+        int64_t firedAt = 0;
+        host.Find("P")->GetComponent<Probe>()->StartCoroutine(FireAfter(1.0, c.realtime, &firedAt));
+        Engine::Time::SetTimeScale(c.scaleAfter);
+        host.Step(12, 0.25);
+        EXPECT_EQ(firedAt, c.frame);
+    }
+}
+
+TEST(Routines, AStaleIdStopsNothing) {
+    Engine::HeadlessHost host;
+    EngineTest::ResetProbes();
+    host.LoadSceneString(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+    Probe& probe = *host.Find("P")->GetComponent<Probe>();
+    int64_t firedAt = 0;
+    Engine::RoutineId ended = probe.StartCoroutine(FireAfter(0, false, &firedAt));
+    host.Step(2); // ends, and its place is free for the next one
+    ASSERT_EQ(firedAt, 1);
+    int ticks = 0;
+    Engine::RoutineId none;
+    Engine::RoutineId running = probe.StartCoroutine(Ticker(&probe, &ticks, &none, 0));
+    EXPECT_NE(running, ended);
+    probe.StopCoroutine(ended);
+    host.Step(2);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(Engine::World::Get().RoutineCount(), 1u);
 }
 
 } // namespace

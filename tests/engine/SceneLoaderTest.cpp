@@ -1,5 +1,6 @@
 #include "EngineProbe.h"
 
+#include "engine/Assert.h"
 #include "engine/HeadlessHost.h"
 #include "engine/SceneFields.h"
 #include "engine/SceneLoader.h"
@@ -118,6 +119,72 @@ TEST(SceneLoader, NamesTheFileItReadsFrom) {
     EXPECT_THROW(Engine::SceneLoader::LoadFile(kScenes / "absent.json"), Engine::SceneLoadError);
 }
 
+// A chain of `depth` objects, each the only child of the one before.
+std::string NestedScene(int depth) {
+    std::string json = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) {
+        json += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
+    }
+    for (int i = 0; i < depth; ++i) {
+        json += "]}";
+    }
+    return json + "]}";
+}
+
+TEST(SceneLoader, ReadsDeepTreesAByteOrderMarkAndRefusesNonFiniteNumbersAndFolders) {
+    Engine::HeadlessHost host;
+    EngineTest::ResetProbes();
+    auto messageOf = [&](const std::string& json) {
+        try {
+            host.LoadSceneString(json, "bad");
+        } catch (const Engine::SceneLoadError& e) {
+            return std::string(e.what());
+        }
+        return std::string("loaded");
+    };
+
+    // Deep UI trees load; past the limit the message says what the limit is.
+    host.LoadSceneString(NestedScene(64), "deep");
+    std::string path = "L0";
+    for (int i = 1; i < 64; ++i) {
+        path += "/L" + std::to_string(i);
+    }
+    EXPECT_NE(host.Find(path), nullptr);
+    Engine::World::Get().UnloadScenes();
+    EXPECT_THAT(messageOf(NestedScene(Engine::SceneLoader::MAX_OBJECT_DEPTH + 1)),
+                testing::HasSubstr("too deep: a scene nests at most " +
+                                   std::to_string(Engine::SceneLoader::MAX_OBJECT_DEPTH) +
+                                   " levels of objects"));
+    EXPECT_THAT(
+        messageOf(NestedScene(Engine::SceneLoader::MAX_OBJECT_DEPTH * 3)),
+        testing::HasSubstr(std::to_string(Engine::SceneLoader::MAX_OBJECT_DEPTH) + " levels of objects"));
+
+    host.LoadSceneString("\xEF\xBB\xBF"
+                         R"({"objects": [{"name": "Marked"}]})",
+                         "bom");
+    EXPECT_NE(host.Find("Marked"), nullptr);
+
+    for (const char* number : {"1e999", "-1e999", "1e39"}) {
+        EXPECT_EQ(
+            messageOf(
+                std::string(R"({"objects": [{"name": "Root", "components": [{"type": "Probe", "speed": )") +
+                number + "}]}]}"),
+            "bad.json: object 'Root': field 'speed': expected a finite number, got a number out of range")
+            << number;
+    }
+    EXPECT_EQ(
+        messageOf(R"({"objects": [{"name": "Root", "position": [1, 1e999, 0]}]})"),
+        "bad.json: object 'Root': field 'position': expected a finite number, got a number out of range");
+
+    try {
+        Engine::SceneLoader::LoadFile(kScenes);
+        ADD_FAILURE() << "a folder loaded";
+    } catch (const Engine::SceneLoadError& e) {
+        EXPECT_EQ(std::string(e.what()), kScenes.string() + ": is a folder, not a scene file");
+    }
+    EXPECT_TRUE(Engine::FindObjectsOfType<Probe>(true).empty());
+}
+
 TEST(SceneManager, KeepsPersistentObjectsAcrossALoadAndWakesTheNewScene) {
     Engine::HeadlessHost host;
     EngineTest::ResetProbes();
@@ -192,4 +259,39 @@ TEST(SceneManager, AnObjectMovedUnderAPersistentParentKeepsItsChildrenAcrossALoa
     kid->SetParent(nullptr); // becomes a root of the scene its parent lives in
     EXPECT_EQ(host.Find("Kid"), kid);
     EXPECT_TRUE(kid->IsPersistent());
+}
+
+TEST(SceneManager, EveryDescendantOfAPersistentRootIsPersistentAndSurvivesALoad) {
+    Engine::HeadlessHost host;
+    host.LoadSceneString(R"({"objects": [{"name": "Keeper", "children": [{"name": "Held",
+        "children": [{"name": "Deep"}]}]}, {"name": "Other"}]})");
+    Engine::DontDestroyOnLoad(*host.Find("Keeper/Held/Deep")); // the whole root goes
+    for (const char* path : {"Keeper", "Keeper/Held", "Keeper/Held/Deep"}) {
+        SCOPED_TRACE(path);
+        ASSERT_NE(host.Find(path), nullptr);
+        EXPECT_TRUE(host.Find(path)->IsPersistent());
+    }
+    EXPECT_FALSE(host.Find("Other")->IsPersistent());
+    Engine::World::Get().UnloadScenes();
+    host.Step();
+    EXPECT_NE(host.Find("Keeper/Held/Deep"), nullptr);
+    EXPECT_EQ(host.Find("Other"), nullptr);
+}
+
+TEST(GameObjectHierarchy, SetParentRefusesTheObjectItselfAndItsDescendants) {
+    Engine::HeadlessHost host;
+    host.LoadSceneString(
+        R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C"}]}]}]})");
+    Engine::GameObject* a = host.Find("A");
+    auto previous = Engine::SetAssertHandler(
+        [](const Engine::AssertFailure& f) { throw std::logic_error(std::string(f.message)); });
+    for (const char* path : {"A", "A/B", "A/B/C"}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(a->SetParent(host.Find(path)), std::logic_error);
+    }
+    Engine::SetAssertHandler(std::move(previous));
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(host.Find("A/B/C")->Path(), "A/B/C");
+    host.Find("A/B/C")->SetParent(a); // upwards is fine
+    EXPECT_EQ(host.Find("A/C")->GetParent(), a);
 }

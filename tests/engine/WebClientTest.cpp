@@ -310,6 +310,42 @@ TEST_F(WebClientTest, ARoutineResumesOnTheFrameAfterSendingAndItsRequestEndsWith
     EXPECT_EQ(journal, (std::vector<std::string>{"sent@1"}));
 }
 
+Engine::Routine FetchRequest(std::string url, std::vector<std::string>* journal) {
+    const Engine::WebRequest request = Engine::WebRequest::Get(std::move(url));
+    const Engine::WebResult result = co_await Engine::WebClient::Fetch(request);
+    journal->push_back((result.Succeeded() ? result.text : result.error) + "@" +
+                       std::to_string(Engine::Time::FrameCount()));
+}
+
+TEST_F(WebClientTest, AFetchedRequestIsTheRoutinesOwnAndEndsWhenTheRoutineStops) {
+    std::vector<std::string> journal;
+    Engine::GameObject& go = Engine::World::Get().CreateGameObject("Runner");
+    Runner& runner = go.AddComponent<Runner>();
+    runner.StartCoroutine(FetchRequest(m_Echo.Url("/bytes/2"), &journal));
+    runner.StartCoroutine(FetchRequest("ftp://127.0.0.1/", &journal));
+    m_Host.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"bb@1", "not an http or https address@1"}));
+
+    journal.clear();
+    Engine::RoutineId id = runner.StartCoroutine(FetchRequest(m_Echo.Url("/slow/5000"), &journal));
+    EXPECT_EQ(Engine::WebClient::InFlight(), 1u);
+    runner.StopCoroutine(id);
+    EXPECT_EQ(Engine::WebClient::InFlight(), 0u) << "stopping the routine aborts its request at once";
+    m_Host.Step(2);
+    EXPECT_TRUE(journal.empty());
+
+    // A routine waiting on an operation that someone else aborts goes on with the abort.
+    Engine::WebOperation op = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/slow/5000")));
+    auto waiter = [](Engine::WebOperation* op, std::vector<std::string>* journal) -> Engine::Routine {
+        co_await op->Wait();
+        journal->push_back(op->Result().error + "@" + std::to_string(Engine::Time::FrameCount()));
+    };
+    runner.StartCoroutine(waiter(&op, &journal));
+    op.Abort();
+    m_Host.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"aborted@4"}));
+}
+
 TEST_F(WebClientTest, UnderTheRealClockThePumpNeverWaits) {
     Engine::Time::UseRealClock();
     Engine::WebOperation op = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/slow/300")));

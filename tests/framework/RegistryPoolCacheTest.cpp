@@ -3,6 +3,7 @@
 #include "engine/World.h"
 #include "framework/ComponentMap.h"
 #include "framework/Controllers.h"
+#include "framework/EventParam.h"
 #include "framework/GameConfig.h"
 #include "framework/Pool.h"
 #include "framework/_BaseBehaviour.h"
@@ -53,7 +54,7 @@ TEST_F(FrameworkStateTest, ControllersKeepOnePerClassAndReadNullOnceDestroyed) {
     EXPECT_EQ(Controllers::Get<Marker>(), nullptr);
     Controllers::Add<Marker>(&first);
     Controllers::Add<Marker>(&second);
-    EXPECT_EQ(Controllers::Get<Marker>().get(), &second);
+    EXPECT_EQ(Controllers::Get<Marker>().Get(), &second);
     Engine::World::Get().DestroyImmediate(&second);
     EXPECT_EQ(Controllers::Get<Marker>(), nullptr);
 
@@ -69,10 +70,11 @@ TEST_F(FrameworkStateTest, PoolMakesRecordsOnFirstReadAndKeepsRegistrations) {
 
     auto replacement = std::make_shared<Record>();
     Pool::Set(replacement);
-    EXPECT_EQ(Pool::Get<Record>(), replacement);
+    EXPECT_EQ(Pool::Get<Record>().Get(), replacement.get());
+    EXPECT_FALSE(made) << "the record it replaced is gone";
     Pool::Set(std::shared_ptr<Record>());
     EXPECT_TRUE(host.HasLog("Cannot set null object to Pool"));
-    EXPECT_EQ(Pool::Get<Record>(), replacement);
+    EXPECT_EQ(Pool::Get<Record>().Get(), replacement.get());
 
     // Factories make fresh values and register none.
     EXPECT_NE(Pool::GetCreate<Other>(), Pool::GetCreate<Other>());
@@ -84,13 +86,82 @@ TEST_F(FrameworkStateTest, PoolMakesRecordsOnFirstReadAndKeepsRegistrations) {
     auto& go = Engine::World::Get().CreateGameObject("S");
     auto& win = go.AddComponent<WinScreen>();
     Pool::Set(&typeid(win), static_cast<Screen*>(&win));
-    EXPECT_EQ(Pool::Get<WinScreen>().get(), &win);
+    EXPECT_EQ(Pool::Get<WinScreen>().Get(), &win);
     EXPECT_EQ(Pool::Get<Screen>(), nullptr);
     auto& lose = go.AddComponent<LoseScreen>();
     Pool::Set(&typeid(lose), static_cast<Screen*>(&lose));
-    EXPECT_EQ(Pool::Get<LoseScreen>().get(), &lose);
+    EXPECT_EQ(Pool::Get<LoseScreen>().Get(), &lose);
     Pool::ClearAllSingle();
     EXPECT_EQ(Pool::Get<WinScreen>(), nullptr);
+}
+
+TEST_F(FrameworkStateTest, PoolAnswersAnObjectOnlyAsWhatItIs) {
+    auto& go = Engine::World::Get().CreateGameObject("S");
+    auto& lose = go.AddComponent<LoseScreen>();
+    // Under one of its interfaces, whose address differs from the object's.
+    Pool::Set(&typeid(Shown), static_cast<Screen*>(&lose));
+    ASSERT_NE(Pool::Get<Shown>().Get(), nullptr);
+    EXPECT_EQ(Pool::Get<Shown>().Get(), static_cast<Shown*>(&lose));
+    Pool::Get<Shown>()->shown = 3;
+    EXPECT_EQ(lose.shown, 3);
+    // Under a type it is not.
+    Pool::Set(&typeid(WinScreen), static_cast<Screen*>(&lose));
+    EXPECT_EQ(Pool::Get<WinScreen>().Get(), nullptr);
+    Pool::Set(&typeid(Marker), static_cast<Screen*>(&lose));
+    EXPECT_EQ(Pool::Get<Marker>().Get(), nullptr);
+}
+
+// Counts its destructions, so a test sees whether a holder kept one alive.
+class Counted : public Screen {
+public:
+    ~Counted() override { ++destroyed; }
+    static inline int destroyed = 0;
+};
+
+TEST_F(FrameworkStateTest, LookupsNeverKeepADestroyedComponentAlive) {
+    auto& world = Engine::World::Get();
+    auto& go = world.CreateGameObject("Held");
+    auto& counted = go.AddComponent<Counted>();
+    auto& seeker = world.CreateGameObject("Seeker").AddComponent<Seeker>();
+    Counted::destroyed = 0;
+    Pool::Set(&counted);
+    Controllers::Add(&counted);
+    Engine::Ref<Counted> fromPool = Pool::Get<Counted>();
+    Engine::Ref<Counted> fromRegistry = Controllers::Get<Counted>();
+    Engine::Ref<Screen> fromCache = Seeker::SingleFind<Screen>();
+    EventParam param{EventArg(&counted), EventArg(fromPool)};
+    ASSERT_EQ(fromCache.Get(), &counted);
+    EXPECT_EQ(param.p0.As<Screen>(), &counted);
+    (void)seeker;
+
+    world.Destroy(&go);
+    host.Step(); // destroyed at the frame's end
+    EXPECT_EQ(Counted::destroyed, 1) << "no lookup kept it alive";
+    EXPECT_FALSE(fromPool);
+    EXPECT_FALSE(fromRegistry);
+    EXPECT_FALSE(fromCache);
+    EXPECT_TRUE(param.sender.IsNull());
+    EXPECT_EQ(param.p0.As<Counted>(), nullptr);
+    EXPECT_FALSE(Pool::Get<Counted>());
+    EXPECT_FALSE(Controllers::Get<Counted>());
+}
+
+TEST(EventArgTest, ReadsBackAsWhatTheValueIs) {
+    struct Base {
+        int id = 1;
+    };
+    struct Derived : Base {
+        int more = 2;
+    };
+    auto derived = std::make_shared<Derived>();
+    EventArg arg(derived);
+    EXPECT_EQ(arg.As<Derived>(), derived.get());
+    EXPECT_EQ(arg.As<Base>(), static_cast<Base*>(derived.get()));
+    EXPECT_EQ(arg.As<Record>(), nullptr);
+    EXPECT_EQ(arg.As<std::string>(), nullptr);
+    derived.reset();
+    EXPECT_TRUE(arg.IsNull());
+    EXPECT_EQ(arg.As<Base>(), nullptr);
 }
 
 TEST_F(FrameworkStateTest, CachedLookupsSearchOnceUntilCleared) {
@@ -133,6 +204,19 @@ TEST_F(FrameworkStateTest, CachedLookupsSearchOnceUntilCleared) {
     seeker.SingleClear<Record>();
     seeker.SingleCreateIfNotExist<Record>(make, "");
     EXPECT_EQ(calls, 2);
+
+    // A keyed object stored as a derived type reads back as its base.
+    struct Special : Record {
+        int extra = 9;
+    };
+    auto special = std::make_shared<Special>();
+    special->value = 4;
+    seeker.SetSingleCreateIfNotExist(special, "special");
+    auto asBase = seeker.SingleCreateIfNotExist<Record>("special", make);
+    ASSERT_TRUE(asBase);
+    EXPECT_EQ(asBase->value, 4);
+    EXPECT_EQ(calls, 2);
+    EXPECT_THROW(seeker.SingleCreateIfNotExist<Other>("special", [] { return Other{}; }), std::bad_cast);
 }
 
 TEST(ComponentMapTest, RecyclesRecordsAndCachesIdsUntilAChange) {
@@ -170,13 +254,25 @@ TEST(ComponentMapTest, RecyclesRecordsAndCachesIdsUntilAChange) {
 
 namespace {
 
+// A component that reaches the shared records through its base's accessors.
+class Reader : public _BaseBehaviour {
+public:
+    using _BaseBehaviour::Config;
+    using _BaseBehaviour::Game;
+    using _BaseBehaviour::PlayerData;
+};
+
 TEST_F(FrameworkStateTest, RecordsReachTheSameSharedObjectsAsComponents) {
     Tovik::PlayerSecret player;
     auto game = std::make_shared<Tovik::Game>();
     Pool::Set(game);
-    EXPECT_EQ(IDataExt::Game(player), game);
+    EXPECT_EQ(IDataExt::Game(player).Get(), game.get());
     EXPECT_EQ(IDataExt::PlayerData(player), Pool::Get<Tovik::PlayerSecret>());
     EXPECT_EQ(IDataExt::Config(*game), Pool::Get<GameConfig>());
+
+    EXPECT_EQ(Reader::Game().Get(), game.get());
+    EXPECT_EQ(Reader::PlayerData(), IDataExt::PlayerData(player));
+    EXPECT_EQ(Reader::Config(), IDataExt::Config(player));
 }
 
 } // namespace

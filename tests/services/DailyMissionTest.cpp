@@ -106,6 +106,10 @@ TEST_F(DailyMissionTest, ANewDayStartsAtTheChangeHour) {
     missions->AddValue("win", 1);
     SetLocalTime(2026, 3, 11, 20);
     EXPECT_EQ(missions->GetValue("win"), 1);
+
+    // Only the day of the year is compared: the same day a year later is still that day.
+    SetLocalTime(2027, 3, 11, 20);
+    EXPECT_EQ(missions->GetValue("win"), 1);
 }
 
 TEST_F(DailyMissionTest, WithoutAStoredResetTimeARunStartsFromTheFirstCall) {

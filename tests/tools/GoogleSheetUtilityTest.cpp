@@ -109,6 +109,14 @@ TEST(GoogleSheetUtility, ABadCellAbortsAndKeepsTheOldList) {
         {{{"kind", "name"}, {"Nope", "a"}}, "row 2, column A (\"kind\")"},
         {{{"kinds"}, {"Coin"}, {"Coins"}}, "row 3, column A (\"kinds\")"},
         {{{"count"}, {"99999999999"}}, "row 2, column A (\"count\")"},
+        // Past Z the columns are named as in the sheet: AA, AB, ...
+        {[] {
+             CsvRows wide(2, std::vector<std::string>(26, ""));
+             wide[0].push_back("count");
+             wide[1].push_back("x");
+             return wide;
+         }(),
+         "row 2, column AA (\"count\")"},
     };
     for (auto [rows, where] : cases) {
         Asset asset;
@@ -121,6 +129,14 @@ TEST(GoogleSheetUtility, ABadCellAbortsAndKeepsTheOldList) {
         EXPECT_FALSE(called);
         EXPECT_EQ(asset.items.size(), 1u);
         EXPECT_EQ(asset.items[0].name, "");
+    }
+}
+
+TEST(GoogleSheetUtility, ColumnNamesFollowTheSheet) {
+    const std::vector<std::pair<size_t, std::string>> names = {
+        {0, "A"}, {25, "Z"}, {26, "AA"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
+    for (const auto& [index, name] : names) {
+        EXPECT_EQ(GoogleSheetUtility::ColumnName(index), name) << index;
     }
 }
 

@@ -21,15 +21,16 @@ constexpr const char* LINK = "https://sheets.example/spreadsheets/d/EVENTS/edit#
 class DevServerRun {
 public:
     explicit DevServerRun(const TestSupport::TempDir& dir, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--port", "0", "--sheet-dir", dir.Path().string(), "--token", TOKEN,
-                                         "--record", (dir / "record.jsonl").string()};
+        std::vector<std::string> args = {"--port",  "0",   "--sheet-dir", dir.Path().string(),
+                                         "--token", TOKEN, "--record",    (dir / "record.jsonl").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         m_App.emplace("tovik-devserver", args);
         m_Port = m_App->FirstLine();
     }
     const std::string& Port() const { return m_Port; }
     std::vector<std::string> Env(const char* token = TOKEN) const {
-        return {"TOVIK_SHEET_PROXY_URL=http://127.0.0.1:" + m_Port, std::string("TOVIK_SHEET_PROXY_TOKEN=") + token,
+        return {"TOVIK_SHEET_PROXY_URL=http://127.0.0.1:" + m_Port,
+                std::string("TOVIK_SHEET_PROXY_TOKEN=") + token,
                 "TOVIK_SHEET_SERVICE_URL=https://sheets.example/", "TOVIK_WEB_TIMEOUT_MS=2000"};
     }
     int Stop() { return m_App->Stop(); }
@@ -44,8 +45,9 @@ class OnlineTools : public ::testing::Test {
 protected:
     OnlineTools() {
         WriteFile(m_Dir / "EVENTS_3.csv", "gameEvent,android,ios\nplay_level,a1,i1\nwin,a2,i2\n");
-        WriteFile(m_Dir / "config.json", R"({"adjustEventConfigUrl":")" + std::string(LINK) +
-                                             R"(","gameNameAndroid":"android","gameNameIos":"ios","listData":[]})");
+        WriteFile(m_Dir / "config.json",
+                  R"({"adjustEventConfigUrl":")" + std::string(LINK) +
+                      R"(","gameNameAndroid":"android","gameNameIos":"ios","listData":[]})");
     }
     TestSupport::TempDir m_Dir;
 };
@@ -71,9 +73,11 @@ TEST_F(OnlineTools, TheSheetToolDownloadsAndImportsThroughTheDevServer) {
     boost::json::value asset = boost::json::parse(ReadFile(m_Dir / "config.json"));
     EXPECT_EQ(asset.at("listData").as_array().size(), 2u);
 
-    WriteFile(m_Dir / "config.json", R"({"adjustEventConfigUrl":")" + std::string(LINK) +
-                                         R"(","gameNameAndroid":"android","gameNameIos":"ios","listData":[]})");
-    AppRun loaded = RunApp("tovik-sheet", {"adjust-load", "--asset", (m_Dir / "config.json").string()}, server.Env());
+    WriteFile(m_Dir / "config.json",
+              R"({"adjustEventConfigUrl":")" + std::string(LINK) +
+                  R"(","gameNameAndroid":"android","gameNameIos":"ios","listData":[]})");
+    AppRun loaded =
+        RunApp("tovik-sheet", {"adjust-load", "--asset", (m_Dir / "config.json").string()}, server.Env());
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_EQ(loaded.out, "config Change Count: 2\n");
     asset = boost::json::parse(ReadFile(m_Dir / "config.json"));
@@ -98,7 +102,8 @@ TEST_F(OnlineTools, AFailedDownloadLeavesTheAssetUntouched) {
         EXPECT_EQ(wrong.out, "");
         AppRun load = RunApp("tovik-sheet", {"adjust-load", "--asset", asset}, server.Env("wrongToken0000"));
         EXPECT_EQ(load.exitCode, 1);
-        EXPECT_EQ(load.err, "tovik-sheet: Error downloading: HTTP/1.1 401 Unauthorized; " + asset + " is unchanged\n");
+        EXPECT_EQ(load.err,
+                  "tovik-sheet: Error downloading: HTTP/1.1 401 Unauthorized; " + asset + " is unchanged\n");
         EXPECT_EQ(load.err.find("wrongToken0000"), std::string::npos);
     }
     for (const char* fault : {"500", "garbage", "null", "slow:5000", "drop", "huge"}) {
@@ -107,14 +112,15 @@ TEST_F(OnlineTools, AFailedDownloadLeavesTheAssetUntouched) {
         AppRun load = RunApp("tovik-sheet", {"adjust-load", "--asset", asset}, server.Env());
         EXPECT_EQ(load.exitCode, 1) << load.err;
         EXPECT_TRUE(load.err.ends_with(asset + " is unchanged\n")) << load.err;
-        AppRun import = RunApp("tovik-sheet", {"import-url", LINK, "--type", "AdjustAnalyticEventConfig", "--asset", asset},
+        AppRun import = RunApp("tovik-sheet",
+                               {"import-url", LINK, "--type", "AdjustAnalyticEventConfig", "--asset", asset},
                                server.Env());
         EXPECT_EQ(import.exitCode, 1) << import.err;
         EXPECT_EQ(ReadFile(m_Dir / "config.json"), before);
     }
     // Nothing listens: a network error, not a hang.
-    AppRun refused =
-        RunApp("tovik-sheet", {"download", LINK}, {"TOVIK_SHEET_PROXY_URL=http://127.0.0.1:1"}, std::chrono::seconds(30));
+    AppRun refused = RunApp("tovik-sheet", {"download", LINK}, {"TOVIK_SHEET_PROXY_URL=http://127.0.0.1:1"},
+                            std::chrono::seconds(30));
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.starts_with("tovik-sheet: Error downloading: ")) << refused.err;
 }

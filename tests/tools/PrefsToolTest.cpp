@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,4 +122,60 @@ TEST_F(PrefsTool, BadArgumentsPrintTheUsage) {
     // Reading makes no settings file.
     EXPECT_EQ(Run({"get", "k"}).exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(m_Dir / "settings.db"));
+}
+
+// Support staff must not take a file the tool cannot read for a player without data.
+TEST_F(PrefsTool, AFileItCannotReadIsReportedAndOnlyAWriteMovesItAside) {
+    const std::filesystem::path file = m_Dir / "settings.db";
+    auto asideFiles = [&] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path())) {
+            n += entry.path().filename().string().starts_with("settings.db.unreadable-");
+        }
+        return n;
+    };
+
+    TestSupport::WriteFile(file, "this is not a database at all, just some text\n");
+    for (const std::vector<std::string>& read : {std::vector<std::string>{"list"}, {"get", "k"}}) {
+        ToolRun run = Run(read);
+        EXPECT_EQ(run.exitCode, 1) << read[0];
+        EXPECT_TRUE(run.out.empty()) << read[0];
+        EXPECT_NE(run.err.find("is not a readable settings file"), std::string::npos) << run.err;
+        EXPECT_EQ(asideFiles(), 0) << read[0];
+        EXPECT_EQ(TestSupport::ReadFile(file), "this is not a database at all, just some text\n");
+    }
+    ToolRun write = Run({"set", "k", "v"});
+    EXPECT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_NE(write.err.find("moved to"), std::string::npos) << write.err;
+    EXPECT_EQ(asideFiles(), 1);
+    EXPECT_EQ(Run({"get", "k"}).out, "v\n");
+
+    // Held by a running game.
+    {
+        sqlite3* game = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &game), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(game,
+                               "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ToolRun locked = Run({"list"});
+        sqlite3_exec(game, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(game);
+        EXPECT_EQ(locked.exitCode, 1);
+        EXPECT_TRUE(locked.out.empty());
+        EXPECT_NE(locked.err.find("cannot read"), std::string::npos) << locked.err;
+        EXPECT_NE(locked.err.find("locked"), std::string::npos) << locked.err;
+    }
+
+    // A folder in the file's place.
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    for (const std::vector<std::string>& any :
+         {std::vector<std::string>{"list"}, {"get", "k"}, {"set", "k", "v"}, {"delete", "k"}}) {
+        ToolRun run = Run(any);
+        EXPECT_EQ(run.exitCode, 1) << any[0];
+        EXPECT_NE(run.err.find("cannot read"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("folder"), std::string::npos) << run.err;
+        EXPECT_TRUE(std::filesystem::is_directory(file));
+    }
 }

@@ -2,11 +2,13 @@
 
 #include "common/TestLog.h"
 #include "engine/BuildSettings.h"
+#include "engine/Context.h"
 
 #include <boost/json.hpp>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using _TovikModules::SheetCommand;
@@ -62,12 +64,12 @@ TEST_F(SheetCommandTest, RowsPrintsOneJsonArrayOfRows) {
 }
 
 TEST_F(SheetCommandTest, UrlPrintsIdsAndExportAddress) {
+    Engine::Context context; // this test's clock and settings end with it, even when it fails
     Engine::BuildSettings::Set("sheet.service_url", "https://sheets.test/");
     ASSERT_EQ(Run({"url", "https://h/spreadsheets/d/DOC/edit#gid=9"}), 0);
     EXPECT_EQ(m_Out.str(), "DOC\n9\nhttps://sheets.test/spreadsheets/d/DOC/export?format=csv&gid=9\n");
     ASSERT_EQ(Run({"url", "https://h/spreadsheets/d/DOC/edit"}), 0);
     EXPECT_EQ(m_Out.str(), "DOC\n\nhttps://sheets.test/spreadsheets/d/DOC/export?format=csv\n");
-    Engine::BuildSettings::Reset();
 }
 
 TEST_F(SheetCommandTest, ImportRewritesTheAssetOnlyWhenEveryCellReads) {
@@ -96,6 +98,57 @@ TEST_F(SheetCommandTest, ImportRewritesTheAssetOnlyWhenEveryCellReads) {
               1);
     EXPECT_EQ(Read(notifications), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_Dir), fs::directory_iterator()), 4); // no temporary left
+}
+
+// The rewrite keeps only the members the type has: an asset of another type would lose the rest.
+TEST_F(SheetCommandTest, ImportRefusesAnAssetWithMembersTheTypeDoesNotHave) {
+    fs::path csv = Write("s.csv", "message,time\nhi,1\n");
+    struct Case {
+        const char* asset;
+        const char* named;
+    };
+    const Case cases[] = {
+        {R"({"gameNameAndroid":"A","listData":[{"gameEvent":"x"}]})", "gameNameAndroid listData"},
+        {R"({"listMgs":[],"listInfo":[{"message":"a","colour":3}]})", "listInfo[0].colour"},
+    };
+    for (const Case& c : cases) {
+        fs::path asset = Write("Asset.json", c.asset);
+        EXPECT_EQ(Run({"import", csv.string(), "--type", "NotificationData", "--asset", asset.string()}), 1)
+            << c.asset;
+        EXPECT_NE(m_Err.str().find(std::string("does not have (is --type right?): ") + c.named),
+                  std::string::npos)
+            << m_Err.str();
+        EXPECT_EQ(Read(asset), c.asset);
+    }
+}
+
+TEST_F(SheetCommandTest, ImportRemovesTemporariesOfDeadImportsAndSaysWhyAWriteFailed) {
+    fs::path asset = Write("Events.json", R"({"listData":[]})");
+    fs::path csv = Write("s.csv", "Game Event\nPlayLevel\n");
+    pid_t dead = fork();
+    if (dead == 0) {
+        _exit(0);
+    }
+    waitpid(dead, nullptr, 0);
+    const fs::path stale = Write("Events.json.tmp-" + std::to_string(dead), "half an asset");
+    const fs::path busy = Write("Events.json.tmp-" + std::to_string(getppid()), "another import at work");
+    const fs::path other = Write("Other.json.tmp-" + std::to_string(dead), "not this asset's");
+    ASSERT_EQ(Run({"import", csv.string(), "--type", "AdjustAnalyticEventConfig", "--asset", asset.string()}),
+              0)
+        << m_Err.str();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(busy));
+    EXPECT_TRUE(fs::exists(other));
+
+    // The temporary file cannot be made: a folder holds its name.
+    const std::string before = Read(asset);
+    fs::create_directory(m_Dir / ("Events.json.tmp-" + std::to_string(getpid())));
+    EXPECT_EQ(Run({"import", csv.string(), "--type", "AdjustAnalyticEventConfig", "--asset", asset.string()}),
+              1);
+    EXPECT_NE(m_Err.str().find("cannot write " + asset.string() + " (cannot create "), std::string::npos)
+        << m_Err.str();
+    EXPECT_NE(m_Err.str().find("Is a directory"), std::string::npos) << m_Err.str();
+    EXPECT_EQ(Read(asset), before);
 }
 
 TEST_F(SheetCommandTest, BadArgumentsGiveUsageAndUnreadableFilesAnError) {

@@ -103,6 +103,7 @@ TEST(MathHelper, PicksByRatioAndWithoutRepetition) {
         ASSERT_EQ(MathHelper::GetRandomIndexByRatioList(std::vector<int>{0, 5}, 2), 1);
         ASSERT_EQ(MathHelper::GetRandomIndexByRatioList(std::vector<float>{-1, 0, 2.5f}, 3), 2);
         ASSERT_EQ(MathHelper::GetRandomIndexByList({0, 2}, 3), 1);
+        ASSERT_EQ(MathHelper::GetRandomIndexByList({0, 1}, 3), 2); // the last index is free too
         uniform.insert(MathHelper::GetRandomIndexByRatioList(std::span<const int>{}, 4));
     }
     EXPECT_EQ(uniform, (std::set<int>{0, 1, 2, 3}));

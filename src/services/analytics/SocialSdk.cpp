@@ -3,6 +3,7 @@
 #include "data/JsonConvert.h"
 #include "engine/Application.h"
 #include "engine/BuildSettings.h"
+#include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/WallClock.h"
@@ -35,6 +36,9 @@ SdkState& State() {
     static SdkState state;
     return state;
 }
+
+// A run's stand-in state ends with its engine context: no worker of one test completes into the next.
+const int s_ResetHook = Engine::Context::AddResetHook([] { SocialSdk::Reset(); });
 
 SocialSdkInitOutcome ConfiguredOutcome() {
     std::string text = Engine::BuildSettings::GetOr("social.init_outcome", "succeed");

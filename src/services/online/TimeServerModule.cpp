@@ -131,9 +131,8 @@ Engine::Routine TimeServerModule::RequestRoutine(uint64_t serial, TimeCheckType 
     } inFlight{this, serial};
 
     const double startTime = Engine::Time::GameTime();
-    Engine::WebOperation request = Engine::WebClient::Send(Engine::WebRequest::Get(serverURL));
-    co_await request.Wait();
-    const Engine::WebResult& reply = request.Result();
+    const Engine::WebRequest request = Engine::WebRequest::Get(serverURL);
+    const Engine::WebResult reply = co_await Engine::WebClient::Fetch(request);
     Engine::Debug::Log("time run:" + SecondsText(Engine::Time::GameTime() - startTime));
 
     bool result = false;

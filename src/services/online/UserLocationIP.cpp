@@ -53,9 +53,8 @@ void UserLocationIP::RequestInfo(std::function<void(bool)> callback) {
 }
 
 Engine::Routine UserLocationIP::RequestRoutine(int token, std::function<void(bool)> callback) {
-    Engine::WebOperation request = Engine::WebClient::Send(Engine::WebRequest::Get(m_RequestUrl));
-    co_await request.Wait();
-    const Engine::WebResult& result = request.Result();
+    const Engine::WebRequest request = Engine::WebRequest::Get(m_RequestUrl);
+    const Engine::WebResult result = co_await Engine::WebClient::Fetch(request);
     bool ok = false;
     if (!result.Succeeded()) {
         Engine::Debug::Log("Error get location info: " + result.error);

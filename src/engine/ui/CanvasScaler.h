@@ -1,0 +1,28 @@
+#pragma once
+// How many screen pixels one canvas unit takes: constant, or scaled so the reference resolution
+// fits the screen, matching its width (0), its height (1) or a blend. Main thread only.
+#include "engine/Component.h"
+#include "engine/Vector.h"
+
+#include <boost/describe.hpp>
+
+namespace Engine {
+
+class CanvasScaler : public Component {
+public:
+    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    BOOST_DESCRIBE_NESTED_ENUM(ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
+
+    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    float scaleFactor = 1.0f; // ConstantPixelSize
+    Vector2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0.0f;
+
+    // For a screen of width x height pixels.
+    float ComputeScaleFactor(float width, float height) const;
+
+    BOOST_DESCRIBE_CLASS(CanvasScaler, (),
+                         (uiScaleMode, scaleFactor, referenceResolution, matchWidthOrHeight), (), ())
+};
+
+} // namespace Engine

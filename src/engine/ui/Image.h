@@ -1,0 +1,20 @@
+#pragma once
+// A rectangle of colour, or a sprite image tinted by the colour. Main thread only.
+#include "engine/ui/Graphic.h"
+
+#include <boost/describe.hpp>
+#include <string>
+
+namespace Engine {
+
+class Image : public Graphic {
+public:
+    // A PNG under assets/ ("resources/ui/button.png"); empty for a plain rectangle.
+    std::string sprite;
+    // Draws the whole sprite inside the rectangle at its own aspect ratio.
+    bool preserveAspect = false;
+
+    BOOST_DESCRIBE_CLASS(Image, (Graphic), (sprite, preserveAspect), (), ())
+};
+
+} // namespace Engine

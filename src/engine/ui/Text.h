@@ -1,0 +1,36 @@
+#pragma once
+// A text label drawn in its rectangle. Main thread only.
+#include "engine/ui/Graphic.h"
+
+#include <boost/describe.hpp>
+#include <string>
+
+namespace Engine {
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+BOOST_DESCRIBE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+                    LowerLeft, LowerCenter, LowerRight)
+
+class Text : public Graphic {
+public:
+    std::string text;
+    int fontSize = 48; // canvas units
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+
+    const std::string& GetText() const { return text; }
+    void SetText(std::string value) { text = std::move(value); }
+
+    BOOST_DESCRIBE_CLASS(Text, (Graphic), (text, fontSize, alignment), (), ())
+};
+
+} // namespace Engine

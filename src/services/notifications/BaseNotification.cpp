@@ -1,0 +1,55 @@
+#include "services/notifications/BaseNotification.h"
+
+#include "debug/CheatCode.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "framework/ModuleController.h"
+
+#include <charconv>
+
+namespace _TovikModules {
+
+void BaseNotification::Init() {
+    Engine::Debug::LogWarning("Notification: Init");
+    CheatCode* menu = Tovik::ModuleController::cheatCode();
+    if (!menu) {
+        return;
+    }
+    std::weak_ptr<BaseNotification> self = weak_from_this();
+    menu->AddCheatCodeButtonWithInput(
+        "Send Test Notification",
+        [self](CheatCodeParam& entry) {
+            auto notifier = self.lock();
+            if (!notifier || entry.inputParams.empty()) {
+                return;
+            }
+            const std::string& text = entry.inputParams[0]->value;
+            int seconds = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+            if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
+                Engine::Debug::LogError("Send Test Notification: not a whole number of seconds: " + text);
+                return;
+            }
+            notifier->m_CheatCodeShowNotificationTime = seconds;
+        },
+        {std::make_shared<InputParam>("Second", 10)});
+}
+
+void BaseNotification::CancelAllNotification() {
+    Engine::Debug::LogWarning("Notification: CancelAllNotification");
+}
+
+void BaseNotification::ScheduleNotification(const std::string&, const std::string&,
+                                            std::chrono::duration<double>) {
+    Engine::Debug::LogWarning("Notification: ScheduleNotification");
+}
+
+void BaseNotification::RequestAuthorization() {
+    Engine::Debug::LogWarning("Notification: RequestAuthorization");
+}
+
+const std::string& BaseNotification::GameName() {
+    return Engine::Application::ProductName();
+}
+
+} // namespace _TovikModules

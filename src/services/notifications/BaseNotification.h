@@ -1,0 +1,31 @@
+#pragma once
+// The seam to the platform's local notifications. The base only logs; a platform notifier derives
+// from it. Main thread only.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace _TovikModules {
+
+class BaseNotification : public std::enable_shared_from_this<BaseNotification> {
+public:
+    static constexpr std::string_view NOTIFICATION_CHANNEL_ID = "notification_channel";
+
+    virtual ~BaseNotification() = default;
+    // Logs and adds the "Send Test Notification" entry to the debug menu.
+    virtual void Init();
+    virtual void CancelAllNotification();
+    virtual void ScheduleNotification(const std::string& title, const std::string& message,
+                                      std::chrono::duration<double> timeSpan);
+    virtual void RequestAuthorization();
+
+    // The title of every notification: the product name.
+    static const std::string& GameName();
+    int CheatCodeShowNotificationTime() const { return m_CheatCodeShowNotificationTime; }
+
+protected:
+    int m_CheatCodeShowNotificationTime = 0;
+};
+
+} // namespace _TovikModules

@@ -1,0 +1,84 @@
+#include "services/notifications/DesktopNotification.h"
+
+#include "data/JsonConvert.h"
+#include "engine/Application.h"
+#include "engine/AtomicFile.h"
+#include "engine/Debug.h"
+#include "engine/WallClock.h"
+
+#include <boost/json.hpp>
+#include <ctime>
+#include <fstream>
+
+namespace _TovikModules {
+
+namespace {
+
+std::string UtcText(std::chrono::system_clock::time_point at) {
+    std::time_t t = std::chrono::system_clock::to_time_t(at);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return buffer;
+}
+
+std::filesystem::path DataFile(std::string_view name) {
+    return Engine::Application::PersistentDataPath() / name;
+}
+
+} // namespace
+
+void DesktopNotification::CancelAllNotification() {
+    BaseNotification::CancelAllNotification();
+    m_Pending.clear();
+    WritePending();
+    AppendHistory(Tovik::JsonConvert::Serialize(
+        boost::json::object{{"time", UtcText(Engine::WallClock::NowUtc())}, {"kind", "cancel_all"}}));
+}
+
+void DesktopNotification::ScheduleNotification(const std::string& title, const std::string& message,
+                                               std::chrono::duration<double> timeSpan) {
+    BaseNotification::ScheduleNotification(title, message, timeSpan);
+    const auto now = Engine::WallClock::NowUtc();
+    const auto fireAt = now + std::chrono::duration_cast<std::chrono::system_clock::duration>(timeSpan);
+    m_Pending.push_back({title, message, timeSpan.count(), UtcText(fireAt)});
+    WritePending();
+    AppendHistory(
+        Tovik::JsonConvert::Serialize(boost::json::object{{"time", UtcText(now)},
+                                                          {"kind", "schedule"},
+                                                          {"title", title},
+                                                          {"message", message},
+                                                          {"delaySeconds", timeSpan.count()},
+                                                          {"fireAtUtc", m_Pending.back().fireAtUtc}}));
+}
+
+void DesktopNotification::RequestAuthorization() {
+    BaseNotification::RequestAuthorization();
+    AppendHistory(Tovik::JsonConvert::Serialize(boost::json::object{
+        {"time", UtcText(Engine::WallClock::NowUtc())}, {"kind", "request_authorization"}}));
+}
+
+void DesktopNotification::WritePending() const {
+    boost::json::array pending;
+    for (const Pending& p : m_Pending) {
+        pending.push_back(boost::json::object{{"title", p.title},
+                                              {"message", p.message},
+                                              {"delaySeconds", p.delaySeconds},
+                                              {"fireAtUtc", p.fireAtUtc},
+                                              {"channel", NOTIFICATION_CHANNEL_ID}});
+    }
+    std::string error;
+    const std::string text =
+        Tovik::JsonConvert::Serialize(boost::json::object{{"pending", std::move(pending)}});
+    if (!Engine::WriteFileAtomically(DataFile(PENDING_FILE_NAME), text + "\n", error)) {
+        Engine::Debug::LogError("Notification: " + error);
+    }
+}
+
+void DesktopNotification::AppendHistory(std::string_view line) {
+    std::ofstream out(DataFile(HISTORY_FILE_NAME), std::ios::app | std::ios::binary);
+    out << line << '\n';
+}
+
+} // namespace _TovikModules

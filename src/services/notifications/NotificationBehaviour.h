@@ -1,0 +1,34 @@
+#pragma once
+// The reminders of the persistent module holder: every move to the background and every quit
+// cancels what is pending and schedules the whole table again. Main thread only.
+#include "framework/BaseBehaviour.h"
+#include "services/notifications/BaseNotification.h"
+#include "services/notifications/NotificationData.h"
+
+#include <memory>
+
+namespace _TovikModules {
+
+class NotificationBehaviour : public Tovik::BaseBehaviour {
+public:
+    static constexpr std::string_view RESOURCE_NAME = "NotificationData";
+    // The longest delay a reminder may have.
+    static constexpr double MAX_DELAY_SECONDS = 30.0 * 86400.0;
+
+    // The table from the packaged resource, read once; a missing resource stays missing.
+    Engine::Ref<NotificationData> Data();
+    // One notifier per component, made on first use.
+    Engine::Ref<BaseNotification> Notification();
+
+    void Init();
+    void RegisterNotification();
+
+    void OnApplicationPause(bool pause) override;
+    void OnApplicationQuit() override;
+
+private:
+    void ScheduleChecked(BaseNotification& notifier, const std::string& what, const std::string& message,
+                         std::chrono::duration<double> delay);
+};
+
+} // namespace _TovikModules
