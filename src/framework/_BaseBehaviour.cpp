@@ -4,6 +4,8 @@
 #include "data/PlayerSecret.h"
 #include "framework/GameConfig.h"
 #include "framework/Pool.h"
+#include "game/GamePlayGroup.h"
+#include "ui/UIGroup.h"
 
 namespace Tovik {
 
@@ -17,6 +19,14 @@ Engine::Ref<PlayerSecret> _BaseBehaviour::PlayerData() {
 
 Engine::Ref<GameConfig> _BaseBehaviour::Config() {
     return Pool::Get<GameConfig>();
+}
+
+Engine::Ref<GamePlayGroup> _BaseBehaviour::GamePlay() {
+    return Pool::Get<GamePlayGroup>();
+}
+
+Engine::Ref<UIGroup> _BaseBehaviour::UI() {
+    return Pool::Get<UIGroup>();
 }
 
 } // namespace Tovik
