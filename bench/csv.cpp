@@ -1,5 +1,5 @@
-// The linear CSV reader against the regex reader it must agree with, on the same generated sheet:
-// quoted cells with commas and line breaks, about 1 MB.
+// The linear CSV reader against the regex reader it must agree with and against a hand-written split
+// (the floor), on the same generated sheet: quoted cells with commas and line breaks, about 1 MB.
 #include "../tests/common/CsvRegexReader.h"
 #include "RatioReporter.h"
 #include "tools/GoogleSheetToCSV.h"
@@ -46,7 +46,8 @@ std::string MakeSheet(size_t bytes) {
             add({text(4)});
             break;
         }
-        add({",", std::to_string(number(gen)), ".", std::to_string(number(gen) % 100), ",", text(1), ",\"a, b, c\"\r\n"});
+        add({",", std::to_string(number(gen)), ".", std::to_string(number(gen) % 100), ",", text(1),
+             ",\"a, b, c\"\r\n"});
     }
     return sheet;
 }
@@ -56,15 +57,58 @@ const std::string& Sheet() {
     return sheet;
 }
 
+// The rows are kept across iterations, as a tool reading sheet after sheet keeps them: the figure is
+// the reader's, not the heap's (a result freed every iteration is page-faulted back by the next).
 void BM_ParseCSV(benchmark::State& state) {
     const std::string& sheet = Sheet();
+    _TovikModules::CsvRows rows;
     for (auto _ : state) {
-        auto rows = _TovikModules::GoogleSheetToCSV::ParseCSV(sheet, false);
-        benchmark::DoNotOptimize(rows);
+        _TovikModules::GoogleSheetToCSV::ParseCSV(sheet, false, rows);
+        benchmark::DoNotOptimize(rows.data());
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sheet.size()));
 }
 BENCHMARK(BM_ParseCSV)->Unit(benchmark::kMillisecond);
+
+// The floor: the same text split by hand into views of its cells (quotes toggle, commas and line ends
+// split outside them), into storage kept across iterations. It copies and decodes nothing, so the
+// gap to it is what building the cells costs.
+void BM_FloorSplit(benchmark::State& state) {
+    const std::string& sheet = Sheet();
+    std::vector<std::string_view> cells;
+    std::vector<size_t> rowStarts;
+    for (auto _ : state) {
+        cells.clear();
+        rowStarts.clear();
+        rowStarts.push_back(0);
+        const char* const text = sheet.data();
+        const size_t size = sheet.size();
+        size_t start = 0;
+        bool inQuotes = false;
+        for (size_t i = 0; i < size; ++i) {
+            const char c = text[i];
+            if (c == '"') {
+                inQuotes = !inQuotes;
+            } else if (!inQuotes && (c == ',' || c == '\n' || c == '\r')) {
+                cells.emplace_back(text + start, i - start);
+                if (c != ',') {
+                    if (c == '\r' && i + 1 < size && text[i + 1] == '\n') {
+                        ++i;
+                    }
+                    rowStarts.push_back(cells.size());
+                }
+                start = i + 1;
+            }
+        }
+        cells.emplace_back(text + start, size - start);
+        benchmark::DoNotOptimize(cells.data());
+        benchmark::DoNotOptimize(rowStarts.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sheet.size()));
+}
+BENCHMARK(BM_FloorSplit)->Unit(benchmark::kMillisecond);
 
 void BM_ParseCSVRegex(benchmark::State& state) {
     const std::string& sheet = Sheet();
@@ -77,8 +121,11 @@ void BM_ParseCSVRegex(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseCSVRegex)->Unit(benchmark::kMillisecond);
 
+void PrintRatios(const RatioReporter& r) {
+    r.PrintRatio("ParseCSV/Regex", "BM_ParseCSV", "BM_ParseCSVRegex");
+    r.PrintRatio("ParseCSV/FloorSplit", "BM_ParseCSV", "BM_FloorSplit");
+}
+
 } // namespace
 
-TOVIK_BENCH_MAIN_WITH_RATIOS([](const RatioReporter& r) {
-    r.PrintRatio("ParseCSV/Regex", "BM_ParseCSV", "BM_ParseCSVRegex");
-})
+TOVIK_BENCH_MAIN_WITH_RATIOS_STEADY(PrintRatios)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Driver of scripts/bench csv: bench/csv.sh BUILD_DIR [--benchmark_* flags]
-# Runs BM_ParseCSV against BM_ParseCSVRegex, then times Python's csv module against `tovik-sheet rows`
-# on the same generated 50 MB sheet, and ends with the two time ratios (lower is faster).
+# Runs BM_ParseCSV against BM_ParseCSVRegex and BM_FloorSplit, then times Python's csv module against
+# `tovik-sheet rows` on the same generated 50 MB sheet, and ends with the three time ratios (lower is
+# faster), the floor's last.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: bench/csv.sh BUILD_DIR [--benchmark_* flags]" >&2; exit 2; }
 BUILD=$1; shift
@@ -9,14 +10,15 @@ cmake --build "$BUILD" --target tovik-sheet bench_csv >/dev/null
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-# The suite prints its own ratio line; it is held back here and repeated last.
-"$BUILD/bench/bench_csv" "$@" | tee "$WORK/bench.txt" | grep -v '^ParseCSV/Regex:'
+# The suite prints its own ratio lines; they are held back here and repeated at the end.
+"$BUILD/bench/bench_csv" "$@" | tee "$WORK/bench.txt" | grep -v '^ParseCSV/'
 REGEX_RATIO=$(grep '^ParseCSV/Regex:' "$WORK/bench.txt" || true)
+FLOOR_RATIO=$(grep '^ParseCSV/FloorSplit:' "$WORK/bench.txt" || true)
 
-python3 - "$BUILD/apps/tovik-sheet" "$WORK/sheet.csv" "$REGEX_RATIO" <<'PY'
+python3 - "$BUILD/apps/tovik-sheet" "$WORK/sheet.csv" "$REGEX_RATIO" "$FLOOR_RATIO" <<'PY'
 import random, subprocess, sys, time
 
-sheet_tool, sheet_path, regex_ratio_line = sys.argv[1:4]
+sheet_tool, sheet_path, regex_ratio_line, floor_ratio_line = sys.argv[1:5]
 
 # The same shapes as the benchmark's sheet: quoted cells with commas, LF and CR LF breaks, doubled quotes.
 rng = random.Random(1234)
@@ -58,4 +60,6 @@ print("tovik-sheet rows (50 MB): %.3f s" % tool_time)
 if regex_ratio_line:
     print(regex_ratio_line)
 print("tovik-sheet/python-csv: %.3f" % (tool_time / python_time))
+if floor_ratio_line:
+    print(floor_ratio_line)
 PY

@@ -1,8 +1,10 @@
 // Event delivery through a live event controller against a hand-written loop over the same
-// listeners (the floor) and Boost.Signals2 (the peer). Every listener does the same work.
+// listeners (the floor) and Boost.Signals2 (the peer). Every listener does the same work; the
+// listeners are of two types defined in another file, so every path calls them through their
+// base, as the bus must, with no compiler flag needed to keep the floor honest.
 #include "RatioReporter.h"
+#include "event_bus/Listeners.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/HeadlessHost.h"
 #include "framework/EventController.h"
 #include "framework/EventList.h"
@@ -43,41 +45,26 @@ namespace {
 
 using namespace Tovik;
 
-// Out of line, so that the floor loop cannot inline the work the bus has to call for.
-class BenchListener : public Engine::Component, public IEventListener {
-public:
-    [[gnu::noinline]] bool IsActive() override { return gameObject().activeSelf(); }
-    [[gnu::noinline]] void OnEventRaise(std::string_view gameEvent, const EventParam&) override {
-        if (gameEvent == EventList::GamePlay::LEVEL_WIN) {
-            ++hits;
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    long hits = 0;
-};
-
-// A live scene: an event controller with `n` listeners under it.
+// A live scene: an event controller with `n` listeners under it, of two types in turn.
 struct BusWorld {
     explicit BusWorld(int n) {
         RegisterFrameworkComponents();
-        Engine::ComponentRegistry::Register<BenchListener>("BenchListener");
+        BenchEvents::RegisterListeners();
         ResetFrameworkStatics();
         std::string scene =
             R"({"objects": [{"name": "EC", "components": [{"type": "EventController"}], "children": [)";
         for (int i = 0; i < n; ++i) {
             scene += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) +
-                     R"(", "components": [{"type": "BenchListener"}]})";
+                     R"(", "components": [{"type": ")" + (i % 2 ? "LoseCounter" : "WinCounter") + R"("}]})";
         }
         scene += "]}]}";
         host.LoadSceneString(scene);
         host.Step();
-        for (auto* l : Engine::World::Get().FindObjectsOfType<BenchListener>()) {
-            listeners.push_back(l);
-        }
+        listeners = Engine::World::Get().FindObjectsOfType<IEventListener>();
     }
     ~BusWorld() { ResetFrameworkStatics(); }
     Engine::HeadlessHost host;
-    std::vector<BenchListener*> listeners;
+    std::vector<IEventListener*> listeners;
 };
 
 void BM_RaiseEvent(benchmark::State& state) {
@@ -98,7 +85,7 @@ void BM_RaiseEvent(benchmark::State& state) {
 
 void BM_FloorVirtualLoop(benchmark::State& state) {
     BusWorld world(static_cast<int>(state.range(0)));
-    std::vector<IEventListener*> listeners(world.listeners.begin(), world.listeners.end());
+    const std::vector<IEventListener*>& listeners = world.listeners;
     const EventParam param;
     for (auto _ : state) {
         for (IEventListener* listener : listeners) {
@@ -113,8 +100,7 @@ void BM_FloorVirtualLoop(benchmark::State& state) {
 void BM_Signals2(benchmark::State& state) {
     BusWorld world(static_cast<int>(state.range(0)));
     boost::signals2::signal<void(std::string_view, const EventParam&)> signal;
-    for (BenchListener* l : world.listeners) {
-        IEventListener* listener = l;
+    for (IEventListener* listener : world.listeners) {
         signal.connect([listener](std::string_view name, const EventParam& param) {
             if (listener->IsActive()) {
                 listener->OnEventRaise(name, param);

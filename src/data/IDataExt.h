@@ -9,9 +9,11 @@ namespace Tovik {
 struct Game;
 struct PlayerSecret;
 class GameConfig;
+class ServicesController;
 
 class IDataExt {
 public:
+    static Engine::Ref<ServicesController> Services(const IData& data);
     static Engine::Ref<Tovik::Game> Game(const IData& data);
     static Engine::Ref<PlayerSecret> PlayerData(const IData& data);
     static Engine::Ref<GameConfig> Config(const IData& data);

@@ -100,6 +100,15 @@ void BuildSettings::Set(std::string_view key, std::string_view value) {
     State().overrides[std::string(key)] = std::string(value);
 }
 
+bool BuildSettings::IsKnown(std::string_view key) {
+    SettingsState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (!s.loaded) {
+        LoadFile(s, Assets::Root() / "config" / "build.json");
+    }
+    return s.defaults.contains(key);
+}
+
 void BuildSettings::Load(const std::filesystem::path& file) {
     std::lock_guard lock(State().mutex);
     LoadFile(State(), file);

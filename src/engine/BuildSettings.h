@@ -17,6 +17,8 @@ public:
     static std::optional<std::string> Find(std::string_view key);
     static std::string GetOr(std::string_view key, std::string_view fallback);
     static void Set(std::string_view key, std::string_view value);
+    // A setting the build knows: one with a shipped default in the defaults file.
+    static bool IsKnown(std::string_view key);
     // Reads another file of defaults in place of assets/config/build.json.
     static void Load(const std::filesystem::path& file);
     static std::string EnvironmentName(std::string_view key);

@@ -97,6 +97,9 @@ void GameObject::SetParent(GameObject* parent) {
     if (parent == m_Parent) {
         return;
     }
+    for (const GameObject* up = parent; up; up = up->m_Parent) {
+        TOVIK_ASSERT(up != this, "SetParent: the new parent is this object or one of its descendants");
+    }
     std::shared_ptr<GameObject> self;
     auto& siblings = m_Parent ? m_Parent->m_Children : m_Scene->m_Roots;
     auto it =

@@ -107,6 +107,8 @@ public:
     // Inactive objects (and everything under them) are skipped unless includeInactive.
     bool VisitDepthFirst(bool includeInactive, const std::function<bool(const GameObject&)>& visitor) const;
 
+    // Moves this object (and its subtree) under `parent`, or to its scene's roots when null. A
+    // parent that is this object or one of its descendants is a programmer error (asserts).
     void SetParent(GameObject* parent);
     bool IsPersistent() const;
 

@@ -13,8 +13,13 @@ void HeadlessHost::AddResetHook(std::function<void()> hook) {
     Context::AddResetHook(std::move(hook));
 }
 
-HeadlessHost::HeadlessHost() : m_Context(std::make_unique<Context>()) {
-    Time::UseManualClock();
+HeadlessHost::HeadlessHost()
+    : m_Context(std::make_unique<Context>()), m_Loop([] {
+          HostOptions options;
+          options.steppedClock = true;
+          options.pace = false;
+          return options;
+      }()) {
     // A data folder of its own, so a test never touches the user's saved data.
     static int s_Counter = 0;
     m_DataDir = std::filesystem::temp_directory_path() /
@@ -46,8 +51,7 @@ Scene& HeadlessHost::LoadSceneString(std::string_view json, std::string_view nam
 
 void HeadlessHost::Step(int frames, double dt) {
     for (int i = 0; i < frames && !World::Get().IsQuitting(); ++i) {
-        Time::AdvanceClock(dt);
-        World::Get().Frame();
+        m_Loop.Step(dt);
     }
 }
 
@@ -66,6 +70,24 @@ void HeadlessHost::Resume() {
 }
 void HeadlessHost::Quit() {
     World::Get().PostQuit();
+}
+
+void HeadlessHost::PointerDown(Vector2 position, int pointerId, int button) {
+    World::Get().PostEvent(InputEvent::Pointer(InputEventType::PointerDown, position, button, pointerId));
+}
+void HeadlessHost::PointerMove(Vector2 position, int pointerId) {
+    World::Get().PostEvent(InputEvent::Pointer(InputEventType::PointerMove, position, 0, pointerId));
+}
+void HeadlessHost::PointerUp(Vector2 position, int pointerId, int button) {
+    World::Get().PostEvent(InputEvent::Pointer(InputEventType::PointerUp, position, button, pointerId));
+}
+void HeadlessHost::Key(KeyCode key, bool down) {
+    World::Get().PostEvent(InputEvent::Key(key, down));
+}
+void HeadlessHost::Text(std::string text) {
+    InputEvent e = InputEvent::Of(InputEventType::Text);
+    e.text = std::move(text);
+    World::Get().PostEvent(std::move(e));
 }
 
 std::vector<std::string> HeadlessHost::Messages() const {

@@ -4,6 +4,8 @@
 // injected, log lines captured. Dropping the host drops its context. Main thread only.
 #include "engine/Context.h"
 #include "engine/Debug.h"
+#include "engine/HostLoop.h"
+#include "engine/InputEvents.h"
 #include "engine/PlayHost.h"
 #include "engine/Scene.h"
 #include "engine/World.h"
@@ -39,6 +41,14 @@ public:
     void Pause();
     void Resume();
     void Quit();
+    // Input for the next frame, as a platform would report it (screen pixels, origin bottom left).
+    void PointerDown(Vector2 position, int pointerId = 0, int button = 0);
+    void PointerMove(Vector2 position, int pointerId = 0);
+    void PointerUp(Vector2 position, int pointerId = 0, int button = 0);
+    void Key(KeyCode key, bool down);
+    void Text(std::string text);
+    // Back ends for the frames (not owned); none by default: nothing polled, nothing drawn.
+    void SetBackend(IPlatform* platform, IRenderer* renderer) { m_Loop.SetBackend(platform, renderer); }
 
     GameObject* Find(std::string_view path) const { return World::Get().FindObjectByPath(path); }
 
@@ -65,6 +75,7 @@ public:
 
 private:
     std::unique_ptr<Context> m_Context;
+    HostLoop m_Loop;
     std::vector<LogLine> m_Logs;
     std::filesystem::path m_DataDir;
     PlayHost m_Play{[this] { Step(1, 1.0 / 60.0); }, 1.0 / 60.0};

@@ -21,7 +21,7 @@ struct Switch {
 struct InputState {
     Vector2 mouse;
     std::array<Switch, 3> buttons;
-    std::array<Switch, 5> keys;
+    std::array<Switch, KEY_CODE_COUNT> keys;
 };
 
 TOVIK_ENGINE_STATE(InputState)
@@ -78,6 +78,10 @@ bool Input::GetKeyDown(KeyCode key) {
 }
 bool Input::GetKeyUp(KeyCode key) {
     return Key(key).upFrame == Time::FrameCount();
+}
+
+const InputEventQueue& Input::Events() {
+    return World::Get().FrameEvents();
 }
 
 void Input::SetMousePosition(Vector2 position) {

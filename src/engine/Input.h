@@ -1,11 +1,10 @@
 #pragma once
 // Pointer and key state as the frame sees it. Back ends (and tests) feed changes in; a change
 // made between frames belongs to the next frame, so "down this frame" is never missed.
+#include "engine/InputEvents.h"
 #include "engine/Vector.h"
 
 namespace Engine {
-
-enum class KeyCode { LeftArrow, RightArrow, UpArrow, DownArrow, Space };
 
 class Input {
 public:
@@ -18,6 +17,8 @@ public:
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    // This frame's events as the platform reported them (pointer ids, text input, ...).
+    static const InputEventQueue& Events();
 
     static void SetMousePosition(Vector2 position);
     static void SetMouseButton(int button, bool down);

@@ -11,6 +11,7 @@
 #include <boost/mp11.hpp>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,8 @@ template <typename T> struct IsVector : std::false_type {};
 template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T> struct IsSharedPtr : std::false_type {};
+template <typename T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
 template <typename T> void ReadField(T& out, const boost::json::value& v, FieldContext& ctx);
 
@@ -204,8 +207,17 @@ template <typename T> void ReadField(T& out, const boost::json::value& v, FieldC
             out.emplace();
             ReadField(*out, v, ctx);
         }
+    } else if constexpr (IsSharedPtr<T>::value) {
+        // A nested record held by pointer: null, or a fresh record read from the value.
+        if (v.is_null()) {
+            out.reset();
+        } else {
+            auto made = std::make_shared<typename T::element_type>();
+            ReadField(*made, v, ctx);
+            out = std::move(made);
+        }
     } else if constexpr (requires { out.ReadSceneValue(v, ctx); }) {
-        // A type that reads itself (an event list with its bound methods).
+        // A type that reads itself (an event list with its bound methods, an asset reference).
         out.ReadSceneValue(v, ctx);
     } else if constexpr (boost::describe::has_describe_members<T>::value) {
         ReadDescribed(out, v, ctx);

@@ -2,8 +2,12 @@
 
 #include "engine/Context.h"
 
+#include "engine/Debug.h"
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <string>
 
 namespace Engine {
 struct TimeState {
@@ -50,6 +54,10 @@ float Time::TimeScale() {
     return State().scale;
 }
 void Time::SetTimeScale(float scale) {
+    if (!std::isfinite(scale)) {
+        Debug::LogError("Time scale " + std::to_string(scale) + " refused: it must be a finite number");
+        return;
+    }
     State().scale = std::max(0.0f, scale);
 }
 double Time::GameTime() {
@@ -108,8 +116,9 @@ void Time::BeginFrame() {
     double now = ClockNow();
     double real = now - s.lastFrameClock;
     s.lastFrameClock = now;
-    s.unscaledDelta = static_cast<float>(std::min<double>(real, s.maxDelta));
-    s.delta = s.unscaledDelta * s.scale;
+    // Unscaled time follows the clock; only the game's time is clamped after a hitch.
+    s.unscaledDelta = static_cast<float>(real);
+    s.delta = static_cast<float>(std::min<double>(real, s.maxDelta)) * s.scale;
     s.gameTime += s.delta;
     s.unscaledTime += s.unscaledDelta;
     ++s.frameCount;

@@ -7,10 +7,12 @@ namespace Engine {
 
 class Time {
 public:
-    // Scaled: the last frame's clamped real delta times the time scale.
+    // Scaled: the last frame's real delta, clamped to MaximumDeltaTime, times the time scale.
     static float DeltaTime();
+    // The last frame's real delta, not clamped: unscaled time follows the clock.
     static float UnscaledDeltaTime();
     static float TimeScale();
+    // A scale that is not finite is refused (logged, the scale stays); below 0 counts as 0.
     static void SetTimeScale(float scale);
     // Scaled seconds since start, advanced once a frame.
     static double GameTime();

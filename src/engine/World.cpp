@@ -3,6 +3,7 @@
 #include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/Guarded.h"
+#include "engine/Input.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
@@ -362,11 +363,14 @@ template <typename F> void World::ForEachLive(F&& call) {
     }
 }
 
+void World::PostEvent(InputEvent event) {
+    m_PostedEvents.push_back(std::move(event));
+}
 void World::PostPause(bool paused) {
-    m_PostedPause.push_back(paused ? 1 : 0);
+    PostEvent(InputEvent::Of(paused ? InputEventType::Pause : InputEventType::Resume));
 }
 void World::PostQuit() {
-    m_PostedQuit = true;
+    PostEvent(InputEvent::Of(InputEventType::Quit));
 }
 
 int World::AddFrameHook(FramePhase phase, std::function<void()> hook) {
@@ -386,35 +390,43 @@ void World::RunHooks(FramePhase phase) {
     }
 }
 
-void World::Frame() {
-    TOVIK_ASSERT_MAIN_THREAD("World::Frame");
-    if (m_Quitting) {
-        return;
+bool World::ApplyEvents() {
+    bool quit = false;
+    for (const InputEvent& e : m_FrameEvents) {
+        switch (e.type) {
+        case InputEventType::PointerDown:
+        case InputEventType::PointerUp:
+            Input::SetMousePosition(e.position);
+            Input::SetMouseButton(e.button, e.type == InputEventType::PointerDown);
+            break;
+        case InputEventType::PointerMove:
+            Input::SetMousePosition(e.position);
+            break;
+        case InputEventType::KeyDown:
+        case InputEventType::KeyUp:
+            Input::SetKey(e.key, e.type == InputEventType::KeyDown);
+            break;
+        case InputEventType::Text:
+            break;
+        case InputEventType::Pause:
+        case InputEventType::Resume: {
+            const bool pause = e.type == InputEventType::Pause;
+            ForEachLive([pause](Component& c) { c.OnApplicationPause(pause); });
+            break;
+        }
+        case InputEventType::Quit:
+            quit = true;
+            break;
+        }
     }
-    m_InFrame = true;
-    Time::BeginFrame();
+    return quit;
+}
 
-    if (m_Platform) {
-        m_Platform->PollEvents(*this);
-    }
-    for (size_t i = 0; i < m_PostedPause.size(); ++i) {
-        bool pause = m_PostedPause[i] != 0;
-        ForEachLive([pause](Component& c) { c.OnApplicationPause(pause); });
-    }
-    m_PostedPause.clear();
-    if (m_PostedQuit) {
-        m_PostedQuit = false;
-        ForEachLive([](Component& c) { c.OnApplicationQuit(); });
-        // The quit callbacks saved: fold the settings log into the file while the process lives.
-        PlayerPrefs::Checkpoint();
-        m_Quitting = true;
-        m_InFrame = false;
-        return;
-    }
-    MainThreadDispatcher::ExecutePending();
-
+void World::RunFixedSteps() {
     m_FixedAccumulator += Time::DeltaTime();
     const double step = Time::FixedDeltaTime();
+    // A hitch runs at most the maximum frame time's worth of steps; the rest is dropped, never owed.
+    m_FixedAccumulator = std::min<double>(m_FixedAccumulator, Time::MaximumDeltaTime());
     while (m_FixedAccumulator >= step) {
         m_FixedAccumulator -= step;
         Time::SetInFixedStep(true);
@@ -425,7 +437,35 @@ void World::Frame() {
         });
         Time::SetInFixedStep(false);
     }
+}
 
+void World::Frame() {
+    TOVIK_ASSERT_MAIN_THREAD("World::Frame");
+    if (m_Quitting) {
+        return;
+    }
+    m_InFrame = true;
+    Time::BeginFrame();
+
+    // Events posted since the last frame come first, then what the platform reports now.
+    m_FrameEvents.swap(m_PostedEvents);
+    m_PostedEvents.clear();
+    if (m_Platform) {
+        m_Platform->PollEvents(m_FrameEvents);
+    }
+    if (ApplyEvents()) {
+        ForEachLive([](Component& c) { c.OnApplicationQuit(); });
+        // The quit callbacks saved: fold the settings log into the file while the process lives.
+        PlayerPrefs::Checkpoint();
+        m_Quitting = true;
+        m_FrameEvents.clear();
+        m_InFrame = false;
+        return;
+    }
+    RunHooks(FramePhase::Early);
+    MainThreadDispatcher::ExecutePending();
+
+    RunFixedSteps();
     ForEachLive([](Component& c) {
         if (!c.m_StartCalled) {
             c.m_StartCalled = true;
@@ -439,7 +479,7 @@ void World::Frame() {
     });
     m_Routines.RunPass(WaitPhase::AfterUpdate);
     m_Tweens->Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
-    RunHooks(FramePhase::AfterRoutines);
+    RunHooks(FramePhase::Tweens);
     ForEachLive([](Component& c) {
         if (c.m_StartCalled) {
             c.LateUpdate();
@@ -447,17 +487,28 @@ void World::Frame() {
     });
     RunHooks(FramePhase::BeforeRender);
     m_Ui->Layout();
-    if (m_Platform) {
-        m_Platform->Render(*this);
+
+    m_Draws.Clear();
+    RunHooks(FramePhase::DrawWorld);
+    RunHooks(FramePhase::DrawCanvases);
+    if (m_Renderer) {
+        m_Renderer->BeginFrame(m_ClearColor);
+        m_Renderer->Draw(m_Draws);
     }
     ForEachLive([](Component& c) {
         if (c.m_StartCalled) {
             c.OnGUI();
         }
     });
+    RunHooks(FramePhase::Gui);
+    if (m_Renderer) {
+        m_Renderer->Present();
+    }
     RunHooks(FramePhase::AfterGui);
+
     m_Routines.RunPass(WaitPhase::EndOfFrame);
     EndFrameWork();
+    m_FrameEvents.clear();
     m_InFrame = false;
 }
 
@@ -507,11 +558,13 @@ void World::Shutdown() {
     m_SuspendedRoots.clear();
     m_ActivationSuspended = 0;
     m_Behaviours.clear();
-    m_PostedPause.clear();
-    m_PostedQuit = false;
+    m_PostedEvents.clear();
+    m_FrameEvents.clear();
+    m_Draws.Clear();
     m_Quitting = false;
     m_FixedAccumulator = 0.0;
     m_Platform = nullptr;
+    m_Renderer = nullptr;
     m_Hooks.clear();
     m_InFrame = false;
     ReleaseGraveyard();

@@ -1,7 +1,18 @@
 #pragma once
 // The running engine: the loaded scenes, the frame loop, lifecycle calls, timed routines and
-// destruction. One instance, reached through World::Get(); tests reset it between cases.
+// destruction. One per engine context, reached through World::Get(). Main thread only.
+//
+// One frame, in this order:
+//   time -> platform events (input, pause/resume, quit) -> Early hooks (the web request pump),
+//   then the dispatcher drain (the one point a frame where work handed back from other threads
+//   runs) -> fixed steps -> Start of new components -> Update -> routines -> Tweens hooks ->
+//   LateUpdate -> BeforeRender hooks -> DrawWorld hooks -> DrawCanvases hooks (both fill Draws())
+//   -> the renderer draws the list -> GUI pass (OnGUI, then Gui hooks, drawn over the rest) ->
+//   present -> AfterGui hooks -> end-of-frame routines -> deferred destroys and end-of-frame work.
 #include "engine/GameObject.h"
+#include "engine/InputEvents.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
 #include "engine/Routine.h"
 #include "engine/RoutineScheduler.h"
 #include "engine/Scene.h"
@@ -13,15 +24,16 @@
 
 namespace Engine {
 
-enum class FramePhase { AfterRoutines, BeforeRender, AfterGui };
-
-// A back end: window and input, or none (headless).
-class IPlatform {
-public:
-    virtual ~IPlatform() = default;
-    // Posts input, pause/resume and quit to the world for this frame.
-    virtual void PollEvents(class World& world) = 0;
-    virtual void Render(class World& world) = 0;
+// Where a frame hook runs; see the frame order above.
+enum class FramePhase {
+    Early,        // after platform events, before the dispatcher drain: the web request pump
+    Tweens,       // after routines, before LateUpdate
+    BeforeRender, // after LateUpdate
+    DrawWorld,    // sprites and the like, into Draws()
+    DrawCanvases, // UI canvases, into Draws(), over the world
+    Gui,          // immediate GUI, after OnGUI, drawn straight to the renderer before present
+    AfterGui,     // after present
+    AfterRoutines = Tweens,
 };
 
 class TweenManager;
@@ -88,13 +100,22 @@ public:
     // Runs at the end of the frame (or at once outside a frame).
     void RunAtEndOfFrame(std::function<void()> action);
 
-    // Frame loop.
+    // Frame loop. Back ends are not owned; null means none (headless, nothing drawn).
     void SetPlatform(IPlatform* platform) { m_Platform = platform; }
     IPlatform* Platform() const { return m_Platform; }
+    void SetRenderer(IRenderer* renderer) { m_Renderer = renderer; }
+    IRenderer* Renderer() const { return m_Renderer; }
+    void SetClearColor(Color color) { m_ClearColor = color; }
     void Frame();
     bool InFrame() const { return m_InFrame; }
+    // Queued for the next frame, after what the platform reports then.
+    void PostEvent(InputEvent event);
     void PostPause(bool paused);
     void PostQuit();
+    // This frame's input events, in order (empty outside a frame's run).
+    const InputEventQueue& FrameEvents() const { return m_FrameEvents; }
+    // What DrawWorld and DrawCanvases hooks add to; drawn once both have run.
+    DrawList& Draws() { return m_Draws; }
     bool IsQuitting() const { return m_Quitting; }
     int AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(int id);
@@ -130,6 +151,8 @@ private:
     void RunHooks(FramePhase phase);
     void EndFrameWork();
     void ReleaseGraveyard();
+    bool ApplyEvents();
+    void RunFixedSteps();
     template <typename F> void ForEachLive(F&& call);
 
     std::vector<std::unique_ptr<Scene>> m_Scenes;
@@ -143,10 +166,13 @@ private:
     int m_ActivationSuspended = 0;
     bool m_InFrame = false;
     bool m_Quitting = false;
-    std::vector<int> m_PostedPause; // 1 pause, 0 resume
-    bool m_PostedQuit = false;
+    InputEventQueue m_PostedEvents;
+    InputEventQueue m_FrameEvents;
+    DrawList m_Draws;
+    Color m_ClearColor{18 / 255.0f, 18 / 255.0f, 26 / 255.0f, 1};
     double m_FixedAccumulator = 0.0;
     IPlatform* m_Platform = nullptr;
+    IRenderer* m_Renderer = nullptr;
     std::vector<Hook> m_Hooks;
     std::unique_ptr<TweenManager> m_Tweens;
     std::unique_ptr<UISystem> m_Ui;

@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
+#include "services/ServicesController.h"
 
 #include <stdexcept>
 
@@ -74,8 +75,8 @@ void EventController::Awake() {
 
     if (IConsentHold* consent = world.FindObjectOfType<IConsentHold>()) {
         gameObject().SetActive(false);
-        // The hub's configuration goes here once the services hub exists; the flow does not read it.
-        const ServicesConfig* config = nullptr;
+        Engine::Ref<ServicesController> hub = Controllers::Get<ServicesController>();
+        const ServicesConfig* config = hub ? hub->config.Get() : nullptr;
         Engine::Ref<EventController> self(this);
         consent->StartGetConsent(config, [self] {
             if (EventController* ec = self.Get()) {

@@ -1,6 +1,7 @@
 #include "framework/FrameworkRegistry.h"
 
 #include "debug/CheatCode.h"
+#include "data/DataController.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Context.h"
 #include "engine/EngineComponents.h"
@@ -14,6 +15,9 @@
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
 #include "game/GamePlayGroup.h"
+#include "services/SaveLog.h"
+#include "services/ServicesController.h"
+#include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
 #include "ui/BasePopup.h"
@@ -40,6 +44,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<ModuleController>("ModuleController");
     ComponentRegistry::Register<_EmptyController>("_EmptyController");
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
+    ComponentRegistry::Register<ServicesController>("ServicesController");
+    ComponentRegistry::Register<DataController>("DataController");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
@@ -55,6 +61,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<UIController>("UIController");
     ComponentRegistry::Register<ConfettiGroup>("ConfettiGroup");
     ComponentRegistry::Register<ScreensPreviewController>("ScreensPreviewController");
+    ComponentRegistry::Register<ConsentController>("ConsentController");
+    ComponentRegistry::Register<AppTrackingTransparencyExample>("AppTrackingTransparencyExample");
 }
 
 void ResetFrameworkStatics() {
@@ -64,6 +72,7 @@ void ResetFrameworkStatics() {
     Pool::ClearAll();
     BaseBehaviour::ClearFindCache();
     CameraHelper::SetMainCam(nullptr);
+    SaveLog::Reset();
 }
 
 } // namespace Tovik

@@ -1,5 +1,5 @@
 #pragma once
-// The game configuration asset.
+// The game configuration asset (assets/config/*.json, named by the data controller's scene field).
 #include "framework/BaseConfig.h"
 #include "framework/Templates.h"
 
@@ -11,6 +11,8 @@ namespace Tovik {
 class GameConfig : public BaseConfig {
 public:
     std::shared_ptr<_EmptyConfig> emptyConfig = std::make_shared<_EmptyConfig>();
+
+    BOOST_DESCRIBE_CLASS(GameConfig, (), (emptyConfig), (), ())
 };
 
 } // namespace Tovik

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+class ServicesConfig;
+
 namespace Tovik {
 
 class IEventBehaviour {
@@ -64,8 +66,6 @@ public:
     virtual ~IGroup() = default;
     virtual void LocateGroup() = 0;
 };
-
-class ServicesConfig;
 
 // What the event controller needs of a consent flow that holds the start-up.
 class IConsentHold {

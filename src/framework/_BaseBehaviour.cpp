@@ -3,11 +3,17 @@
 #include "data/Game.h"
 #include "data/PlayerSecret.h"
 #include "framework/GameConfig.h"
+#include "framework/Controllers.h"
 #include "framework/Pool.h"
 #include "game/GamePlayGroup.h"
+#include "services/ServicesController.h"
 #include "ui/UIGroup.h"
 
 namespace Tovik {
+
+Engine::Ref<ServicesController> _BaseBehaviour::Services() {
+    return Controllers::Get<ServicesController>();
+}
 
 Engine::Ref<Tovik::Game> _BaseBehaviour::Game() {
     return Pool::Get<Tovik::Game>();

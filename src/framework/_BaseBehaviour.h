@@ -7,13 +7,15 @@ namespace Tovik {
 
 class GameConfig;
 class GamePlayGroup;
+class ServicesController;
 class UIGroup;
 struct Game;
 struct PlayerSecret;
 
 class _BaseBehaviour : public BaseBehaviour {
 protected:
-    // The services hub joins these with its class.
+    // Null before the services hub has registered.
+    static Engine::Ref<ServicesController> Services();
     static Engine::Ref<Tovik::Game> Game();
     static Engine::Ref<PlayerSecret> PlayerData();
     static Engine::Ref<GameConfig> Config();

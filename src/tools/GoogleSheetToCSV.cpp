@@ -2,6 +2,7 @@
 
 #include "engine/BuildSettings.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace _TovikModules {
@@ -232,28 +233,66 @@ std::string GoogleSheetToCSV::DecodeSpecialCharsFromCSV(std::string_view value) 
 
 namespace {
 
+// Rows and cells of the caller's container, reused in order; whatever is left over is dropped at the end.
+class RowWriter {
+public:
+    explicit RowWriter(CsvRows& rows) : m_Rows(rows) {}
+    ~RowWriter() { m_Rows.resize(m_RowCount); }
+
+    std::vector<std::string>& StartRow() {
+        if (m_RowCount == m_Rows.size()) {
+            m_Rows.emplace_back();
+        }
+        m_CellCount = 0;
+        return m_Rows[m_RowCount++];
+    }
+    std::string& NextCell(std::vector<std::string>& row) {
+        if (m_CellCount == row.size()) {
+            ++m_CellCount;
+            return row.emplace_back();
+        }
+        std::string& cell = row[m_CellCount++];
+        cell.clear();
+        return cell;
+    }
+    // Ends the row with at most `limit` cells.
+    void EndRow(std::vector<std::string>& row, size_t limit) { row.resize(std::min(m_CellCount, limit)); }
+    size_t CellCount() const { return m_CellCount; }
+    void DropRow() { --m_RowCount; }
+
+private:
+    CsvRows& m_Rows;
+    size_t m_RowCount = 0;
+    size_t m_CellCount = 0;
+};
+
+constexpr size_t NO_LIMIT = static_cast<size_t>(-1);
+
 // One pass over the raw text, for text without '<' or '\\': then the markers the cleaning step would put
 // in decode straight back, and the cells can be built as the quotes are read. Lines still end where the
 // cleaned text's lines would: dropped quotes can bring a CR and an LF together into one separator.
-CsvRows ParseDirect(std::string_view text, bool skipFirstLine) {
+void ParseDirect(std::string_view text, bool skipFirstLine, CsvRows& rows) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    CsvRows rows;
-    size_t lineFeeds = 0;
-    for (const char* f = p;
-         (f = static_cast<const char*>(std::memchr(f, '\n', static_cast<size_t>(end - f)))) != nullptr; ++f) {
-        ++lineFeeds;
+    if (rows.capacity() == 0) {
+        size_t lineFeeds = 0;
+        for (const char* f = p;
+             (f = static_cast<const char*>(std::memchr(f, '\n', static_cast<size_t>(end - f)))) != nullptr;
+             ++f) {
+            ++lineFeeds;
+        }
+        rows.reserve(lineFeeds + 1);
     }
-    rows.reserve(lineFeeds + 1);
+    RowWriter writer(rows);
     size_t columnCount = 0;
     bool firstLine = true;
     bool inQuotes = false;
     for (;;) {
-        std::vector<std::string>* row = &rows.emplace_back();
+        std::vector<std::string>& row = writer.StartRow();
         if (!firstLine) {
-            row->reserve(columnCount);
+            row.reserve(columnCount);
         }
-        std::string* cell = &row->emplace_back();
+        std::string* cell = &writer.NextCell(row);
         char lineEnd = 0;
         while (p != end) {
             const unsigned char* table = inQuotes ? CLASSES.rawInside : CLASSES.rawOutside;
@@ -280,7 +319,7 @@ CsvRows ParseDirect(std::string_view text, bool skipFirstLine) {
                     }
                 }
             } else if (c == ',') {
-                cell = &row->emplace_back();
+                cell = &writer.NextCell(row);
             } else if (!inQuotes) {
                 lineEnd = c;
                 break;
@@ -296,12 +335,13 @@ CsvRows ParseDirect(std::string_view text, bool skipFirstLine) {
             }
         }
         if (firstLine) {
-            columnCount = row->size();
+            columnCount = writer.CellCount();
+            writer.EndRow(row, NO_LIMIT);
             if (skipFirstLine) {
-                rows.pop_back();
+                writer.DropRow();
             }
-        } else if (row->size() > columnCount) {
-            row->resize(columnCount);
+        } else {
+            writer.EndRow(row, columnCount);
         }
         firstLine = false;
         if (lineEnd == 0) {
@@ -325,16 +365,15 @@ CsvRows ParseDirect(std::string_view text, bool skipFirstLine) {
             }
         }
     }
-    return rows;
 }
 
 // After cleaning no double quote is left, so a cell ends at every comma and a line at CR LF, LF CR, LF
 // or CR, tried in that order.
-CsvRows ParseCleaned(const std::string& cleaned, bool skipFirstLine) {
+void ParseCleaned(const std::string& cleaned, bool skipFirstLine, CsvRows& rows) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(cleaned.data());
     const unsigned char* const end = p + cleaned.size();
 
-    CsvRows rows;
+    RowWriter writer(rows);
     size_t columnCount = 0;
     bool firstLine = true;
     struct Cell {
@@ -370,17 +409,18 @@ CsvRows ParseCleaned(const std::string& cleaned, bool skipFirstLine) {
             columnCount = cells.size();
         }
         if (!firstLine || !skipFirstLine) {
-            auto& row = rows.emplace_back();
+            auto& row = writer.StartRow();
             const size_t kept = std::min(cells.size(), columnCount);
-            row.resize(kept);
             for (size_t i = 0; i < kept; ++i) {
+                std::string& out = writer.NextCell(row);
                 std::string_view cell(reinterpret_cast<const char*>(cells[i].start), cells[i].size);
                 if (cells[i].special) {
-                    DecodeInto(row[i], cell);
+                    DecodeInto(out, cell);
                 } else {
-                    row[i].assign(cell);
+                    out.assign(cell);
                 }
             }
+            writer.EndRow(row, kept);
         }
         firstLine = false;
         if (p == end) {
@@ -391,16 +431,22 @@ CsvRows ParseCleaned(const std::string& cleaned, bool skipFirstLine) {
             ++p;
         }
     }
-    return rows;
 }
 
 } // namespace
 
 CsvRows GoogleSheetToCSV::ParseCSV(std::string_view text, bool skipFirstLine) {
+    CsvRows rows;
+    ParseCSV(text, skipFirstLine, rows);
+    return rows;
+}
+
+void GoogleSheetToCSV::ParseCSV(std::string_view text, bool skipFirstLine, CsvRows& rows) {
     if (text.find('<') == std::string_view::npos && text.find('\\') == std::string_view::npos) {
-        return ParseDirect(text, skipFirstLine);
+        ParseDirect(text, skipFirstLine, rows);
+    } else {
+        ParseCleaned(CleanReturnInCsvTexts(text), skipFirstLine, rows);
     }
-    return ParseCleaned(CleanReturnInCsvTexts(text), skipFirstLine);
 }
 
 } // namespace _TovikModules

@@ -33,6 +33,9 @@ public:
 
     // Linear in the length of the text.
     static CsvRows ParseCSV(std::string_view text, bool skipFirstLine);
+    // The same rows into `rows`, whose rows and cells are reused: a caller reading sheet after sheet
+    // keeps the storage instead of freeing and allocating it again.
+    static void ParseCSV(std::string_view text, bool skipFirstLine, CsvRows& rows);
     // Quotes dropped; inside quotes a line break becomes "<br>" and a comma "<c>"; "" becomes an apostrophe.
     static std::string CleanReturnInCsvTexts(std::string_view text);
     static std::string DecodeSpecialCharsFromCSV(std::string_view value);

@@ -80,9 +80,25 @@ public:
         return rc == 0 ? pid : -1;
     }
 
-    int Wait(pid_t pid) {
+    // A game that has not ended within the bound is killed and the test fails: a hung game must
+    // not hold the suite, nor outlive it.
+    int Wait(pid_t pid, std::chrono::seconds bound = std::chrono::seconds(60)) {
         int status = 0;
-        if (pid <= 0 || waitpid(pid, &status, 0) != pid) {
+        if (pid <= 0) {
+            return -1;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the game did not end within " << bound.count() << " s and was killed";
+            return -1;
+        }
+        if (done != pid) {
             return -1;
         }
         m_Out = ReadAll(m_Dir / "out.txt");
@@ -129,7 +145,7 @@ TEST(GameBinary, ExitsWithTheCodeAndMessageOfItsCommandLineAndScene) {
         {"a few frames", {"--headless", "--frames", "3", "--scene", minimal}, 0, ""},
         {"every fact and setting flag",
          {"--headless", "--frames=2", "--scene=" + minimal, "--editor", "--platform", "ios", "--seed", "7",
-          "--set", "some.key=v", "--set", "other=w"},
+          "--set", "social.init_outcome=fail", "--set", "sheet.service_url=https://sheets.test/"},
          0,
          ""},
         {"unknown class",
@@ -141,6 +157,10 @@ TEST(GameBinary, ExitsWithTheCodeAndMessageOfItsCommandLineAndScene) {
          {"--headless", "--frames", "3", "--scene", (kScenes / "absent.json").string()},
          1,
          "absent.json: cannot open the scene file"},
+        {"unknown setting",
+         {"--headless", "--frames", "1", "--scene", minimal, "--set", "unknown.key=1"},
+         2,
+         "tovik-game: --set: unknown setting 'unknown.key'"},
         {"unknown flag", {"--bogus"}, 2, "tovik-game: unknown option '--bogus'\nusage: tovik-game [options]"},
         {"bad frame count", {"--frames", "0"}, 2, "--frames: expected a whole number of at least 1, got '0'"},
         {"bad platform", {"--platform", "wii"}, 2, "usage:"},
@@ -163,6 +183,17 @@ TEST(GameBinary, ExitsWithTheCodeAndMessageOfItsCommandLineAndScene) {
     }
 }
 
+TEST(GameBinary, EndsWithExitOneWhenItsDataFolderCannotBeWritten) {
+    GameRun run;
+    std::ofstream(run.Dir() / "plain-file") << "x";
+    const fs::path dataDir = run.Dir() / "plain-file" / "data";
+    EXPECT_EQ(run.Run({"--headless", "--frames", "1", "--scene", (kScenes / "minimal.json").string(),
+                       "--data-dir", dataDir.string()}),
+              1);
+    EXPECT_THAT(run.Err(),
+                testing::HasSubstr("tovik-game: the data folder " + dataDir.string() + " cannot be written"));
+}
+
 TEST(GameBinary, PrintsItsUsageOnRequest) {
     GameRun run;
     EXPECT_EQ(run.Run({"--help"}), 0);
@@ -174,14 +205,14 @@ TEST(GameBinary, PrintsItsUsageOnRequest) {
 
 TEST(GameBinary, RunsHeadlessWithoutADisplayAndWritesAScreenshot) {
     GameRun run; // no DISPLAY, no --headless
-    const fs::path shot = run.Dir() / "shots" / "last.bmp";
+    const fs::path shot = run.Dir() / "shots" / "last.png";
     EXPECT_EQ(run.Run({"--frames", "2", "--scene", (kScenes / "minimal.json").string(), "--data-dir",
                        run.DataDir().string(), "--screenshot", shot.string()}),
               0)
         << run.Err();
     const std::string image = ReadAll(shot);
-    ASSERT_GT(image.size(), 54u);
-    EXPECT_EQ(image.substr(0, 2), "BM");
+    ASSERT_GT(image.size(), 8u);
+    EXPECT_EQ(image.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 TEST(GameBinary, QuitsCleanlyOnATerminationSignal) {

@@ -4,8 +4,10 @@
 #include "engine/MainThreadDispatcher.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/null/NullRenderer.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using EngineTest::Journal;
 using EngineTest::JournalOf;
@@ -16,10 +18,18 @@ namespace {
 
 class RecordingPlatform : public Engine::IPlatform {
 public:
-    void PollEvents(Engine::World&) override {
+    void PollEvents(Engine::InputEventQueue&) override {
         Journal().push_back("Platform.Poll@" + std::to_string(Engine::Time::FrameCount()));
     }
-    void Render(Engine::World&) override { Journal().push_back("Platform.Render"); }
+};
+
+class RecordingRenderer : public Engine::NullRenderer {
+public:
+    void BeginFrame(Engine::Color) override { Journal().push_back("Renderer.Begin"); }
+    void Draw(const Engine::DrawList& list) override {
+        Journal().push_back("Renderer.Draw " + std::to_string(list.Commands().size()));
+    }
+    void Present() override { Journal().push_back("Renderer.Present"); }
 };
 
 Engine::Routine NextThenEnd() {
@@ -35,8 +45,9 @@ TEST(Frames, RunTheirStagesInOrder) {
     host.LoadSceneString(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]},
                                          {"name": "Doomed", "components": [{"type": "Probe"}]}]})");
     RecordingPlatform platform;
+    RecordingRenderer renderer;
     Engine::World& world = Engine::World::Get();
-    world.SetPlatform(&platform);
+    host.SetBackend(&platform, &renderer);
     Engine::Time::SetFixedDeltaTime(0.25f);
     host.Step(1, 0.0); // everything starts
     Engine::GameObject& doomed = *host.Find("Doomed");
@@ -49,17 +60,35 @@ TEST(Frames, RunTheirStagesInOrder) {
         }
     };
     doomed.SetActive(false); // keeps its lines out of the way until it is destroyed
-    world.AddFrameHook(Engine::FramePhase::AfterRoutines, [] { Journal().push_back("Hook.AfterRoutines"); });
-    world.AddFrameHook(Engine::FramePhase::BeforeRender, [] { Journal().push_back("Hook.BeforeRender"); });
-    world.AddFrameHook(Engine::FramePhase::AfterGui, [] { Journal().push_back("Hook.AfterGui"); });
+    // Registered out of order on purpose: each runs at its phase's one place in the frame.
+    const std::pair<Engine::FramePhase, const char*> hooks[] = {
+        {Engine::FramePhase::AfterGui, "Hook.AfterGui"},
+        {Engine::FramePhase::Gui, "Hook.Gui"},
+        {Engine::FramePhase::DrawCanvases, "Hook.DrawCanvases"},
+        {Engine::FramePhase::DrawWorld, "Hook.DrawWorld"},
+        {Engine::FramePhase::BeforeRender, "Hook.BeforeRender"},
+        {Engine::FramePhase::Tweens, "Hook.Tweens"},
+        {Engine::FramePhase::Early, "Hook.Early"},
+    };
+    for (const auto& [phase, line] : hooks) {
+        world.AddFrameHook(phase, [line = std::string(line), phase = phase, &world] {
+            Journal().push_back(line);
+            if (phase == Engine::FramePhase::DrawWorld || phase == Engine::FramePhase::DrawCanvases) {
+                world.Draws().AddQuad({});
+            }
+        });
+    }
     Engine::MainThreadDispatcher::Enqueue([] { Journal().push_back("Dispatcher"); });
     host.Pause();
 
     Journal().clear();
     host.Step(1, 0.25);
-    EXPECT_EQ(Journal(), (Strings{"Platform.Poll@2", "P.Pause", "Dispatcher", "P.FixedUpdate", "P.Update",
-                                  "Routine.NextFrame", "Hook.AfterRoutines", "P.LateUpdate",
-                                  "Hook.BeforeRender", "Platform.Render", "P.OnGUI", "Hook.AfterGui",
+    EXPECT_EQ(Journal(), (Strings{"Platform.Poll@2",    "P.Pause",          "Hook.Early",
+                                  "Dispatcher",         "P.FixedUpdate",    "P.Update",
+                                  "Routine.NextFrame",  "Hook.Tweens",      "P.LateUpdate",
+                                  "Hook.BeforeRender",  "Hook.DrawWorld",   "Hook.DrawCanvases",
+                                  "Renderer.Begin",     "Renderer.Draw 2",  "P.OnGUI",
+                                  "Hook.Gui",           "Renderer.Present", "Hook.AfterGui",
                                   "Routine.EndOfFrame", "Doomed.OnDestroy", "EndOfFrameAction"}));
 }
 
@@ -73,8 +102,9 @@ TEST(Frames, AdvanceTimeFromTheManualClockScaledAndClamped) {
     const Case cases[] = {
         {1.0f, 0.5f, 0.25, 0.25f, 0.25f},
         {0.5f, 0.5f, 0.25, 0.125f, 0.25f},
-        {0.0f, 0.5f, 0.25, 0.0f, 0.25f},    // paused game time, real time runs on
-        {2.0f, 0.125f, 0.5, 0.25f, 0.125f}, // a long frame is clamped before scaling
+        {0.0f, 0.5f, 0.25, 0.0f, 0.25f}, // paused game time, real time runs on
+        {2.0f, 0.125f, 0.5, 0.25f,
+         0.5f}, // a long frame is clamped before scaling; unscaled follows the clock
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", max " << c.maxDelta << ", dt " << c.dt);
@@ -91,6 +121,20 @@ TEST(Frames, AdvanceTimeFromTheManualClockScaledAndClamped) {
     }
 }
 
+TEST(Frames, RefuseATimeScaleThatIsNotFinite) {
+    Engine::HeadlessHost host;
+    Engine::Time::SetTimeScale(0.5f);
+    for (float scale : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(scale);
+        Engine::Time::SetTimeScale(scale);
+        EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 0.5f);
+    }
+    EXPECT_EQ(host.CountLog("Time scale inf refused: it must be a finite number"), 1);
+    host.Step(1, 0.1);
+    EXPECT_FLOAT_EQ(Engine::Time::DeltaTime(), 0.05f);
+}
+
 TEST(Frames, RunFixedStepsFromTheScaledTimeAccumulator) {
     struct Case {
         const char* what;
@@ -103,6 +147,8 @@ TEST(Frames, RunFixedStepsFromTheScaledTimeAccumulator) {
         {"scaled up", 2.0f, {0.0625, 0.0625}, {1, 1}},
         {"time scale 0", 0.0f, {0.5, 0.5}, {0, 0}},
         {"a long frame is clamped", 1.0f, {10.0}, {2}},
+        // A high scale after a hitch owes no steps: the accumulator keeps at most the maximum frame time.
+        {"steps stop at the maximum frame time", 4.0f, {0.25, 0.0625}, {2, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -130,4 +130,41 @@ TEST_F(Lifecycle, WhatAFrameAddsWakesAtOnceAndUpdatesFromTheNextFrame) {
     EXPECT_EQ(host.Find("Maker/Made")->GetComponent<Probe>()->GetGameObject(), host.Find("Maker/Made"));
 }
 
+// Made during the Start pass, it wakes at once but waits for the next frame's Start and Update,
+// as anything a frame adds does.
+TEST_F(Lifecycle, AComponentMadeInStartIsNotUpdatedBeforeTheNextFrame) {
+    host.LoadSceneString(R"({"objects": [{"name": "Maker", "components": [{"type": "Probe"}]}]})");
+    host.Find("Maker")->GetComponent<Probe>()->react = [&](Probe& self, std::string_view hook) {
+        if (hook == "Start") {
+            Engine::World::Get().CreateGameObject("Made", self.GetGameObject()).AddComponent<Probe>();
+        }
+    };
+    host.Step();
+    EXPECT_EQ(JournalOf({"Awake", "Start", "Update"}),
+              (Strings{"Maker.Awake", "Maker.Start", "Made.Awake", "Maker.Update"}));
+    Journal().clear();
+    host.Step();
+    EXPECT_EQ(JournalOf({"Start", "Update"}), (Strings{"Made.Start", "Maker.Update", "Made.Update"}));
+}
+
+// A switched-off sibling that an Awake switches on gets its own Awake before its OnEnable.
+TEST_F(Lifecycle, ASiblingEnabledFromAnAwakeIsAwakenedBeforeItsOnEnable) {
+    Engine::World& world = Engine::World::Get();
+    world.SuspendActivation();
+    Engine::GameObject& go = world.CreateGameObject("O");
+    Probe& first = go.AddComponent<Probe>();
+    first.label = "First";
+    Probe& second = go.AddComponent<Probe>();
+    second.label = "Second";
+    second.SetEnabled(false);
+    first.react = [&](Probe&, std::string_view hook) {
+        if (hook == "Awake") {
+            second.SetEnabled(true);
+        }
+    };
+    world.ResumeActivation();
+    EXPECT_EQ(JournalOf({"Awake", "OnEnable"}),
+              (Strings{"First.Awake", "First.OnEnable", "Second.Awake", "Second.OnEnable"}));
+}
+
 } // namespace

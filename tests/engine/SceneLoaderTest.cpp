@@ -1,5 +1,6 @@
 #include "EngineProbe.h"
 
+#include "engine/Assert.h"
 #include "engine/HeadlessHost.h"
 #include "engine/SceneFields.h"
 #include "engine/SceneLoader.h"
@@ -258,4 +259,39 @@ TEST(SceneManager, AnObjectMovedUnderAPersistentParentKeepsItsChildrenAcrossALoa
     kid->SetParent(nullptr); // becomes a root of the scene its parent lives in
     EXPECT_EQ(host.Find("Kid"), kid);
     EXPECT_TRUE(kid->IsPersistent());
+}
+
+TEST(SceneManager, EveryDescendantOfAPersistentRootIsPersistentAndSurvivesALoad) {
+    Engine::HeadlessHost host;
+    host.LoadSceneString(R"({"objects": [{"name": "Keeper", "children": [{"name": "Held",
+        "children": [{"name": "Deep"}]}]}, {"name": "Other"}]})");
+    Engine::DontDestroyOnLoad(*host.Find("Keeper/Held/Deep")); // the whole root goes
+    for (const char* path : {"Keeper", "Keeper/Held", "Keeper/Held/Deep"}) {
+        SCOPED_TRACE(path);
+        ASSERT_NE(host.Find(path), nullptr);
+        EXPECT_TRUE(host.Find(path)->IsPersistent());
+    }
+    EXPECT_FALSE(host.Find("Other")->IsPersistent());
+    Engine::World::Get().UnloadScenes();
+    host.Step();
+    EXPECT_NE(host.Find("Keeper/Held/Deep"), nullptr);
+    EXPECT_EQ(host.Find("Other"), nullptr);
+}
+
+TEST(GameObjectHierarchy, SetParentRefusesTheObjectItselfAndItsDescendants) {
+    Engine::HeadlessHost host;
+    host.LoadSceneString(
+        R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C"}]}]}]})");
+    Engine::GameObject* a = host.Find("A");
+    auto previous = Engine::SetAssertHandler(
+        [](const Engine::AssertFailure& f) { throw std::logic_error(std::string(f.message)); });
+    for (const char* path : {"A", "A/B", "A/B/C"}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(a->SetParent(host.Find(path)), std::logic_error);
+    }
+    Engine::SetAssertHandler(std::move(previous));
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(host.Find("A/B/C")->Path(), "A/B/C");
+    host.Find("A/B/C")->SetParent(a); // upwards is fine
+    EXPECT_EQ(host.Find("A/C")->GetParent(), a);
 }

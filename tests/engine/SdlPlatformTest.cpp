@@ -5,8 +5,12 @@
 #include "engine/HeadlessHost.h"
 #include "engine/Input.h"
 #include "engine/sdl/SdlPlatform.h"
+#include "engine/sdl/SdlRenderer.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -47,19 +51,29 @@ protected:
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
 };
 
-TEST_F(SdlEvents, BecomePauseResumeInputAndQuit) {
+TEST_F(SdlEvents, BecomePauseResumeInputTextAndQuitAndReachTheRawHookFirst) {
     Engine::HeadlessHost host;
     EngineTest::ResetProbes();
-    auto platform = Engine::SdlPlatform::Offscreen(54, 96);
-    ASSERT_TRUE(platform->Renderer());
-    Engine::World::Get().SetPlatform(platform.get());
+    auto platform = Engine::SdlPlatform::Windowless();
+    int raw = 0;
+    platform->SetRawEventHook([&](const void* native) {
+        EXPECT_NE(native, nullptr);
+        ++raw;
+    });
+    host.SetBackend(platform.get(), nullptr);
     host.LoadSceneString(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
     bool pressed = false;
     bool spaced = false;
+    std::string typed;
     host.Find("P")->GetComponent<Probe>()->react = [&](Probe&, std::string_view hook) {
         if (hook == "Update") {
             pressed = pressed || Engine::Input::GetMouseButtonDown(0);
             spaced = spaced || Engine::Input::GetKeyDown(Engine::KeyCode::Space);
+            for (const auto& e : Engine::Input::Events()) {
+                if (e.type == Engine::InputEventType::Text) {
+                    typed += e.text;
+                }
+            }
         }
     };
 
@@ -71,14 +85,20 @@ TEST_F(SdlEvents, BecomePauseResumeInputAndQuit) {
     PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     host.Step();
     EXPECT_EQ(JournalOf({"Pause", "Resume"}), (Strings{"P.Pause", "P.Resume"}));
+    EXPECT_EQ(raw, 4);
 
     // Pointer rows count from the top in SDL, from the bottom on the engine's screen.
     PushButton(true, 100, 1900);
     PushKey(true, SDLK_SPACE);
     PushKey(true, SDLK_LEFT, 1); // a repeat is no new press
     PushKey(true, SDLK_a);       // not a key the game reads
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "h\u00e9");
+    SDL_PushEvent(&text);
     host.Step();
     EXPECT_TRUE(pressed && spaced);
+    EXPECT_EQ(typed, "h\u00e9");
     EXPECT_TRUE(Engine::Input::GetMouseButton(0));
     EXPECT_EQ(Engine::Input::MousePosition(),
               (Engine::Vector2{100, static_cast<float>(Engine::Application::Screen().height - 1900)}));
@@ -94,28 +114,60 @@ TEST_F(SdlEvents, BecomePauseResumeInputAndQuit) {
     host.Step();
     EXPECT_EQ(JournalOf({"Quit"}), (Strings{"P.Quit"}));
     EXPECT_TRUE(Engine::World::Get().IsQuitting());
-    Engine::World::Get().Shutdown();
 }
 
-TEST(SdlOffscreen, RendersTheClearColourIntoAScreenshot) {
+// Reads one pixel of an RGBA image.
+std::array<int, 4> PixelAt(const Engine::PixelImage& image, int x, int y) {
+    const uint8_t* p = image.rgba.data() + (static_cast<size_t>(y) * image.width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+TEST(SdlOffscreen, DrawsQuadsFromAStreamedTextureAtTheReferenceScaleAndSavesAPng) {
     Engine::HeadlessHost host;
-    auto platform = Engine::SdlPlatform::Offscreen(54, 96);
-    Engine::World::Get().SetPlatform(platform.get());
-    host.Step();
-    const auto file =
-        std::filesystem::temp_directory_path() / ("tovik-shot-" + std::to_string(getpid()) + ".bmp");
     std::string error;
-    ASSERT_TRUE(platform->SaveScreenshot(file, error)) << error;
-    SDL_Surface* shot = SDL_LoadBMP(file.string().c_str());
-    ASSERT_NE(shot, nullptr) << SDL_GetError();
+    auto renderer = Engine::SdlRenderer::Offscreen(54, 96, error); // a twentieth of 1080x1920
+    ASSERT_TRUE(renderer) << error;
+    host.SetBackend(nullptr, renderer.get());
+
+    // A 2x1 streaming texture, red then green, rewritten as a decoder would between frames.
+    Engine::TextureHandle texture = renderer->CreateTexture(2, 1, Engine::TextureUsage::Streaming);
+    ASSERT_TRUE(texture);
+    const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(renderer->UpdateTexture(texture, pixels, 8));
+    EXPECT_FALSE(renderer->UpdateTexture(Engine::TextureHandle{999}, pixels, 8));
+    Engine::World::Get().AddFrameHook(Engine::FramePhase::DrawWorld, [&] {
+        Engine::Quad quad;
+        quad.texture = texture;
+        quad.dest = {0, 0, 1080, 960}; // the top half of the reference screen
+        Engine::World::Get().Draws().AddQuad(quad);
+    });
+    Engine::World::Get().AddFrameHook(Engine::FramePhase::DrawCanvases, [] {
+        Engine::Quad panel; // untextured: a rectangle of its tint, over the world
+        panel.dest = {0, 0, 540, 200};
+        panel.tint = {0, 0, 1, 1};
+        Engine::World::Get().Draws().AddQuad(panel);
+        Engine::World::Get().Draws().AddText("no drawer: skipped", {0, 0}, 40, {1, 1, 1, 1});
+    });
+    Engine::PixelImage image;
+    EXPECT_FALSE(renderer->ReadPixels(image)); // nothing presented yet
+    host.Step();
+    ASSERT_TRUE(renderer->ReadPixels(image));
+    ASSERT_EQ(image.width, 54);
+    ASSERT_EQ(image.height, 96);
+    EXPECT_EQ(PixelAt(image, 5, 5), (std::array<int, 4>{0, 0, 255, 255}));    // the canvas panel
+    EXPECT_EQ(PixelAt(image, 10, 30), (std::array<int, 4>{255, 0, 0, 255}));  // left texel
+    EXPECT_EQ(PixelAt(image, 40, 30), (std::array<int, 4>{0, 255, 0, 255}));  // right texel
+    EXPECT_EQ(PixelAt(image, 40, 80), (std::array<int, 4>{18, 18, 26, 255})); // the clear colour
+
+    const auto file = host.DataDir() / "shots" / "frame.png";
+    ASSERT_TRUE(renderer->SaveScreenshot(file, error)) << error;
+    SDL_Surface* shot = IMG_Load(file.string().c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
     EXPECT_EQ(shot->w, 54);
     EXPECT_EQ(shot->h, 96);
-    Uint8 r = 0, g = 0, b = 0;
-    SDL_GetRGB(static_cast<Uint32*>(shot->pixels)[0], shot->format, &r, &g, &b);
-    EXPECT_TRUE(r < 40 && g < 40 && b < 40 && (r | g | b) != 0) << int(r) << "," << int(g) << "," << int(b);
     SDL_FreeSurface(shot);
-    std::filesystem::remove(file);
-    Engine::World::Get().Shutdown();
+    renderer->DestroyTexture(texture);
+    EXPECT_FALSE(renderer->UpdateTexture(texture, pixels, 8));
 }
 
 } // namespace

@@ -45,9 +45,13 @@ TEST(GoogleSheetToCSV, ParseCSVReadsTheTrickyCases) {
         {"empty quoted cell is an apostrophe", "a,b,c\n1,\"\",3", true, {{"1", "'", "3"}}},
     };
     TestSupport::CsvRegexReader reference;
+    // Rows kept from the case before are overwritten, never mixed in.
+    CsvRows kept = {{"left", "over", "cells"}, {"from before"}, {"x"}, {"y"}, {"z"}};
     for (const auto& c : cases) {
         EXPECT_EQ(GoogleSheetToCSV::ParseCSV(c.text, c.skipFirstLine), c.rows) << c.name;
         EXPECT_EQ(reference.Parse(c.text, c.skipFirstLine), c.rows) << c.name << " (reference)";
+        GoogleSheetToCSV::ParseCSV(c.text, c.skipFirstLine, kept);
+        EXPECT_EQ(kept, c.rows) << c.name << " (into kept rows)";
     }
 }
 
@@ -58,6 +62,7 @@ TEST(GoogleSheetToCSV, ParseCSVAgreesWithTheRegexReaderOnGeneratedText) {
     std::mt19937 gen(20240601);
     std::uniform_int_distribution<int> length(0, 40);
     TestSupport::CsvRegexReader reference;
+    CsvRows kept;
     for (const std::string& alphabet : alphabets) {
         std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
         for (int i = 0; i < 3000; ++i) {
@@ -66,8 +71,10 @@ TEST(GoogleSheetToCSV, ParseCSVAgreesWithTheRegexReaderOnGeneratedText) {
                 text += alphabet[pick(gen)];
             }
             bool skip = (i % 2) == 1;
-            ASSERT_EQ(GoogleSheetToCSV::ParseCSV(text, skip), reference.Parse(text, skip))
-                << testing::PrintToString(text);
+            const CsvRows expected = reference.Parse(text, skip);
+            ASSERT_EQ(GoogleSheetToCSV::ParseCSV(text, skip), expected) << testing::PrintToString(text);
+            GoogleSheetToCSV::ParseCSV(text, skip, kept);
+            ASSERT_EQ(kept, expected) << testing::PrintToString(text) << " (into kept rows)";
         }
     }
 }

@@ -1,28 +1,17 @@
 #include "engine/sdl/SdlPlatform.h"
 
 #include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Input.h"
 #include "engine/QuitSignal.h"
 
 #include <SDL.h>
 #include <cstdlib>
-#include <system_error>
 
 namespace Engine {
 namespace {
 
-constexpr SDL_Color CLEAR_COLOR{18, 18, 26, 255};
-
 bool EnvSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
-}
-
-void SetLogicalSize(SDL_Renderer* renderer) {
-    // Draw in the phone's screen pixels; SDL scales to the window and maps pointer events back.
-    const ScreenInfo& screen = Application::Screen();
-    SDL_RenderSetLogicalSize(renderer, screen.width, screen.height);
 }
 
 bool MapKey(SDL_Keycode code, KeyCode& key) {
@@ -42,6 +31,15 @@ bool MapKey(SDL_Keycode code, KeyCode& key) {
     case SDLK_SPACE:
         key = KeyCode::Space;
         return true;
+    case SDLK_ESCAPE:
+        key = KeyCode::Escape;
+        return true;
+    case SDLK_RETURN:
+        key = KeyCode::Return;
+        return true;
+    case SDLK_BACKSPACE:
+        key = KeyCode::Backspace;
+        return true;
     default:
         return false;
     }
@@ -60,8 +58,10 @@ int MapButton(Uint8 button) {
     }
 }
 
-void SetPointer(int x, int y) {
-    Input::SetMousePosition({static_cast<float>(x), static_cast<float>(Application::Screen().height - y)});
+// SDL counts rows from the top of the reference screen (the renderer's logical size maps window
+// pixels to it); the engine's screen counts from the bottom.
+Vector2 ScreenPoint(int x, int y) {
+    return {static_cast<float>(x), static_cast<float>(Application::Screen().height - y)};
 }
 
 } // namespace
@@ -86,39 +86,17 @@ std::unique_ptr<SdlPlatform> SdlPlatform::OpenWindow(std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
-    platform->m_Renderer = SDL_CreateRenderer(platform->m_Window, -1, 0);
-    if (!platform->m_Renderer) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    SetLogicalSize(platform->m_Renderer);
     return platform;
 }
 
-std::unique_ptr<SdlPlatform> SdlPlatform::Offscreen(int width, int height) {
-    std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
-    platform->m_Target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (platform->m_Target) {
-        platform->m_Renderer = SDL_CreateSoftwareRenderer(platform->m_Target);
-    }
-    if (!platform->m_Renderer) {
-        // Out of memory, in practice: the run goes on without drawing.
-        Debug::LogError(std::string("Offscreen renderer could not be created: ") + SDL_GetError());
-        return platform;
-    }
-    SetLogicalSize(platform->m_Renderer);
-    return platform;
+std::unique_ptr<SdlPlatform> SdlPlatform::Windowless() {
+    return std::unique_ptr<SdlPlatform>(new SdlPlatform());
 }
 
 SdlPlatform::~SdlPlatform() {
-    if (m_Renderer) {
-        SDL_DestroyRenderer(m_Renderer);
-    }
     if (m_Window) {
         SDL_DestroyWindow(m_Window);
     }
-    SDL_FreeSurface(m_Target);
-    SDL_FreeSurface(m_Capture);
     if (m_OwnsVideo) {
         // All of SDL: its helpers (the session bus among them) go only with the last subsystem.
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -128,56 +106,69 @@ SdlPlatform::~SdlPlatform() {
     }
 }
 
-void SdlPlatform::PollEvents(World& world) {
+void SdlPlatform::PollEvents(InputEventQueue& events) {
     if (QuitSignal::Raised()) {
         QuitSignal::Clear();
-        world.PostQuit();
+        events.push_back(InputEvent::Of(InputEventType::Quit));
     }
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
         return;
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        HandleEvent(event, world);
+        CallRawHook(&event);
+        HandleEvent(event, events);
     }
 }
 
-void SdlPlatform::HandleEvent(const SDL_Event& event, World& world) {
+void SdlPlatform::HandleEvent(const SDL_Event& event, InputEventQueue& events) {
     switch (event.type) {
     case SDL_QUIT:
-        world.PostQuit();
+        events.push_back(InputEvent::Of(InputEventType::Quit));
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            world.PostQuit();
+            events.push_back(InputEvent::Of(InputEventType::Quit));
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            SetPaused(true, world);
+            SetPaused(true, events);
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            SetPaused(false, world);
+            SetPaused(false, events);
             break;
         default:
             break;
         }
         break;
     case SDL_MOUSEMOTION:
-        SetPointer(event.motion.x, event.motion.y);
+        events.push_back(
+            InputEvent::Pointer(InputEventType::PointerMove, ScreenPoint(event.motion.x, event.motion.y)));
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        SetPointer(event.button.x, event.button.y);
-        Input::SetMouseButton(MapButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+    case SDL_MOUSEBUTTONUP: {
+        const int button = MapButton(event.button.button);
+        if (button >= 0) {
+            events.push_back(InputEvent::Pointer(
+                event.type == SDL_MOUSEBUTTONDOWN ? InputEventType::PointerDown : InputEventType::PointerUp,
+                ScreenPoint(event.button.x, event.button.y), button));
+        }
         break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         KeyCode key{};
         if (event.key.repeat == 0 && MapKey(event.key.keysym.sym, key)) {
-            Input::SetKey(key, event.type == SDL_KEYDOWN);
+            events.push_back(InputEvent::Key(key, event.type == SDL_KEYDOWN));
         }
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        InputEvent text = InputEvent::Of(InputEventType::Text);
+        text.text = event.text.text;
+        events.push_back(std::move(text));
         break;
     }
     default:
@@ -185,54 +176,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& event, World& world) {
     }
 }
 
-void SdlPlatform::SetPaused(bool paused, World& world) {
+void SdlPlatform::SetPaused(bool paused, InputEventQueue& events) {
     // Minimising also takes the focus: one pause, one resume.
     if (m_Paused != paused) {
         m_Paused = paused;
-        world.PostPause(paused);
+        events.push_back(InputEvent::Of(paused ? InputEventType::Pause : InputEventType::Resume));
     }
-}
-
-void SdlPlatform::Render(World&) {
-    if (!m_Renderer) {
-        return;
-    }
-    SDL_SetRenderDrawColor(m_Renderer, CLEAR_COLOR.r, CLEAR_COLOR.g, CLEAR_COLOR.b, CLEAR_COLOR.a);
-    SDL_RenderClear(m_Renderer);
-    if (m_CaptureFrames && m_Window) {
-        int w = 0;
-        int h = 0;
-        SDL_GetRendererOutputSize(m_Renderer, &w, &h);
-        if (m_Capture && (m_Capture->w != w || m_Capture->h != h)) {
-            SDL_FreeSurface(m_Capture);
-            m_Capture = nullptr;
-        }
-        if (!m_Capture) {
-            m_Capture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        }
-        if (m_Capture) {
-            SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_Capture->pixels,
-                                 m_Capture->pitch);
-        }
-    }
-    SDL_RenderPresent(m_Renderer);
-}
-
-bool SdlPlatform::SaveScreenshot(const std::filesystem::path& file, std::string& error) const {
-    SDL_Surface* frame = m_Target ? m_Target : m_Capture;
-    if (!frame || !m_Renderer) {
-        error = "no frame was rendered";
-        return false;
-    }
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ec);
-    }
-    if (SDL_SaveBMP(frame, file.string().c_str()) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
-    return true;
 }
 
 } // namespace Engine

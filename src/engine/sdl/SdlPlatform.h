@@ -1,15 +1,13 @@
 #pragma once
-// The SDL back end: a portrait window (or an offscreen software surface) with an SDL_Renderer,
-// its events turned into input, pause/resume and quit for the world.
-#include "engine/World.h"
+// The SDL platform: a portrait window (or none, SDL's event queue only) whose events become the
+// frame's input events: pointer, keys, text, pause/resume on minimise and focus, quit on close or
+// a quit signal. Every native event reaches the raw-event hook first. Main thread only.
+#include "engine/Platform.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Surface;
 union SDL_Event;
 
 namespace Engine {
@@ -24,34 +22,26 @@ public:
     // A resizable window titled with the product name; null, with SDL's reason in `error`,
     // when the video system cannot start.
     static std::unique_ptr<SdlPlatform> OpenWindow(std::string& error);
-    // Draws into a software surface instead: headless runs that want a screenshot.
-    static std::unique_ptr<SdlPlatform> Offscreen(int width = WINDOW_WIDTH, int height = WINDOW_HEIGHT);
+    // No window: SDL's event queue when its event system is up (tests push events into it), and
+    // the quit signal.
+    static std::unique_ptr<SdlPlatform> Windowless();
 
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-    void PollEvents(World& world) override;
-    void Render(World& world) override;
-    // One event: window close, minimise, focus, pointer and keys.
-    void HandleEvent(const SDL_Event& event, World& world);
+    void PollEvents(InputEventQueue& events) override;
+    bool IsWindowed() const override { return m_Window != nullptr; }
+    // One native event into input events.
+    void HandleEvent(const SDL_Event& event, InputEventQueue& events);
 
-    bool IsWindowed() const { return m_Window != nullptr; }
-    SDL_Renderer* Renderer() const { return m_Renderer; }
-    // Keeps the last rendered frame for SaveScreenshot (an offscreen surface always has it).
-    void SetCapture(bool capture) { m_CaptureFrames = capture; }
-    // Writes the last rendered frame as a BMP file; false with the reason in `error`.
-    bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
+    SDL_Window* Window() const { return m_Window; }
 
 private:
     SdlPlatform() = default;
-    void SetPaused(bool paused, World& world);
+    void SetPaused(bool paused, InputEventQueue& events);
 
     SDL_Window* m_Window = nullptr;
-    SDL_Renderer* m_Renderer = nullptr;
-    SDL_Surface* m_Target = nullptr;  // offscreen: what the renderer draws into
-    SDL_Surface* m_Capture = nullptr; // windowed: a copy of the last frame
-    bool m_CaptureFrames = false;
     bool m_Paused = false;
     bool m_OwnsVideo = false;
 };

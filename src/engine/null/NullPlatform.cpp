@@ -1,0 +1,14 @@
+#include "engine/null/NullPlatform.h"
+
+#include "engine/QuitSignal.h"
+
+namespace Engine {
+
+void NullPlatform::PollEvents(InputEventQueue& events) {
+    if (QuitSignal::Raised()) {
+        QuitSignal::Clear();
+        events.push_back(InputEvent::Of(InputEventType::Quit));
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,123 @@
+#include "engine/sdl/GameRunner.h"
+
+#include "engine/Application.h"
+#include "engine/BuildSettings.h"
+#include "engine/Context.h"
+#include "engine/Debug.h"
+#include "engine/HostLoop.h"
+#include "engine/LaunchOptions.h"
+#include "engine/QuitSignal.h"
+#include "engine/SceneFields.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "engine/sdl/Backend.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace Engine {
+namespace {
+
+// Nothing the run saves could be kept in a folder it cannot write: say so before playing.
+bool DataFolderWritable(const std::filesystem::path& dir, std::string& reason) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        reason = ec.message();
+        return false;
+    }
+    const auto probe = dir / (".write-check-" + std::to_string(::getpid()));
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << 'x') || !out.flush()) {
+            reason = "a file cannot be created in it";
+            return false;
+        }
+    }
+    std::filesystem::remove(probe, ec);
+    return true;
+}
+
+} // namespace
+
+int GameRunner::Run(const std::string& program, const std::vector<std::string>& args, std::ostream& out,
+                    std::ostream& err, const std::function<void()>& registerComponents) {
+    LaunchOptions options;
+    try {
+        options = LaunchOptions::Parse(args);
+    } catch (const std::invalid_argument& e) {
+        err << program << ": " << e.what() << "\n" << LaunchOptions::Usage(program);
+        return 2;
+    }
+    if (options.help) {
+        out << LaunchOptions::Usage(program);
+        return 0;
+    }
+
+    Context context;
+    for (const auto& [key, value] : options.settings) {
+        if (!BuildSettings::IsKnown(key)) {
+            err << program << ": --set: unknown setting '" << key
+                << "' (the settings are the keys of assets/config/build.json)\n"
+                << LaunchOptions::Usage(program);
+            return 2;
+        }
+    }
+    options.Apply();
+    std::string reason;
+    if (!DataFolderWritable(Application::PersistentDataPath(), reason)) {
+        err << program << ": the data folder " << Application::PersistentDataPath().string()
+            << " cannot be written (" << reason << "): nothing could be saved\n";
+        return 1;
+    }
+    QuitSignal::Install();
+
+    const bool wantPixels = !options.screenshot.empty();
+    BackendKind kind = BackendKind::Auto;
+    if (options.headless) {
+        kind = wantPixels ? BackendKind::Offscreen : BackendKind::Null;
+    }
+    Backend backend = Backend::Open(kind, wantPixels);
+    if (!backend.windowError.empty()) {
+        Debug::LogWarning("No window (" + backend.windowError + "): running headless");
+    }
+
+    HostOptions host;
+    // A headless run with a frame limit steps a fixed clock: repeatable and as fast as can be.
+    // Headless runs on the real clock pace too, so an open-ended run does not spin a core.
+    host.steppedClock = !backend.windowed && options.frames > 0;
+    host.pace = !host.steppedClock;
+    host.frameLimit = options.frames;
+    HostLoop loop(host);
+    loop.SetBackend(backend.platform.get(), backend.renderer.get());
+
+    if (registerComponents) {
+        registerComponents();
+    }
+    const std::filesystem::path scene = options.ResolveScene();
+    SceneManager::SetBuildScenes({scene});
+    int code = 0;
+    try {
+        SceneLoader::LoadFile(scene, 0);
+        code = loop.Run(err);
+    } catch (const SceneLoadError& e) {
+        err << e.what() << "\n";
+        code = 1;
+    }
+    if (code == 0 && wantPixels) {
+        std::string error;
+        if (!backend.renderer->SaveScreenshot(options.screenshot, error)) {
+            err << program << ": screenshot " << options.screenshot.string() << " not written: " << error
+                << "\n";
+            code = 1;
+        }
+    }
+    // Torn down while the back ends live: an OnDestroy may still release a texture.
+    World::Get().Shutdown();
+    Debug::Flush();
+    return code;
+}
+
+} // namespace Engine

@@ -1,0 +1,20 @@
+#pragma once
+// The game's run from its command line, for a thin main: parse the flags, make the engine
+// context, pick the back ends, load the scene and run the host loop until quit or the frame
+// limit. Exit codes: 0 done, 1 the scene did not load / the data folder cannot be written / the
+// screenshot was not written, 2 a bad command line (the usage is printed). Main thread only.
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class GameRunner {
+public:
+    // `registerComponents` names the component classes scene files may use (the layers above).
+    static int Run(const std::string& program, const std::vector<std::string>& args, std::ostream& out,
+                   std::ostream& err, const std::function<void()>& registerComponents);
+};
+
+} // namespace Engine

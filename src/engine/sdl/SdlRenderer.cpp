@@ -1,0 +1,201 @@
+#include "engine/sdl/SdlRenderer.h"
+
+#include "engine/Application.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <algorithm>
+#include <cstring>
+
+namespace Engine {
+namespace {
+
+Uint8 Channel(float value) {
+    return static_cast<Uint8>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+void SetReferenceSize(SDL_Renderer* renderer) {
+    // Draw in the phone's screen pixels; SDL scales to the output and maps pointer events back.
+    const ScreenInfo& screen = Application::Screen();
+    SDL_RenderSetLogicalSize(renderer, screen.width, screen.height);
+}
+
+} // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::string& error) {
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer());
+    renderer->m_Renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer->m_Renderer) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SetReferenceSize(renderer->m_Renderer);
+    return renderer;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int width, int height, std::string& error) {
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer());
+    renderer->m_Target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (renderer->m_Target) {
+        renderer->m_Renderer = SDL_CreateSoftwareRenderer(renderer->m_Target);
+    }
+    if (!renderer->m_Renderer) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SetReferenceSize(renderer->m_Renderer);
+    return renderer;
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [id, texture] : m_Textures) {
+        SDL_DestroyTexture(texture);
+    }
+    if (m_Renderer) {
+        SDL_DestroyRenderer(m_Renderer);
+    }
+    SDL_FreeSurface(m_Target);
+}
+
+TextureHandle SdlRenderer::CreateTexture(int width, int height, TextureUsage usage) {
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    SDL_Texture* texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_RGBA32,
+                                             usage == TextureUsage::Streaming ? SDL_TEXTUREACCESS_STREAMING
+                                                                              : SDL_TEXTUREACCESS_STATIC,
+                                             width, height);
+    if (!texture) {
+        return {};
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    TextureHandle handle{m_NextTexture++};
+    m_Textures[handle.id] = texture;
+    return handle;
+}
+
+SDL_Texture* SdlRenderer::NativeTexture(TextureHandle texture) const {
+    auto it = m_Textures.find(texture.id);
+    return it == m_Textures.end() ? nullptr : it->second;
+}
+
+bool SdlRenderer::UpdateTexture(TextureHandle texture, const uint8_t* rgba, int pitch) {
+    SDL_Texture* native = NativeTexture(texture);
+    return native && rgba && SDL_UpdateTexture(native, nullptr, rgba, pitch) == 0;
+}
+
+void SdlRenderer::DestroyTexture(TextureHandle texture) {
+    auto it = m_Textures.find(texture.id);
+    if (it != m_Textures.end()) {
+        SDL_DestroyTexture(it->second);
+        m_Textures.erase(it);
+    }
+}
+
+void SdlRenderer::BeginFrame(Color clear) {
+    SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_Renderer, Channel(clear.r), Channel(clear.g), Channel(clear.b),
+                           Channel(clear.a));
+    SDL_RenderClear(m_Renderer);
+    SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::Draw(const DrawList& list) {
+    for (const DrawList::Command& command : list.Commands()) {
+        if (command.kind == DrawList::Kind::Text) {
+            if (m_TextDrawer) {
+                const TextRun& run = list.TextAt(command.index);
+                m_TextDrawer(m_Renderer, run, list.TextOf(run));
+            }
+            continue;
+        }
+        const Quad& quad = list.QuadAt(command.index);
+        const SDL_FRect dest{quad.dest.x, quad.dest.y, quad.dest.w, quad.dest.h};
+        SDL_Texture* texture = NativeTexture(quad.texture);
+        if (!texture) {
+            SDL_SetRenderDrawColor(m_Renderer, Channel(quad.tint.r), Channel(quad.tint.g),
+                                   Channel(quad.tint.b), Channel(quad.tint.a));
+            SDL_RenderFillRectF(m_Renderer, &dest);
+            continue;
+        }
+        int w = 0;
+        int h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        const SDL_Rect source{static_cast<int>(quad.source.x * w), static_cast<int>(quad.source.y * h),
+                              static_cast<int>(quad.source.w * w), static_cast<int>(quad.source.h * h)};
+        SDL_SetTextureColorMod(texture, Channel(quad.tint.r), Channel(quad.tint.g), Channel(quad.tint.b));
+        SDL_SetTextureAlphaMod(texture, Channel(quad.tint.a));
+        SDL_RenderCopyExF(m_Renderer, texture, &source, &dest, quad.rotationDegrees, nullptr, SDL_FLIP_NONE);
+    }
+}
+
+bool SdlRenderer::Capture() {
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(m_Renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
+        return false;
+    }
+    m_LastFrame.width = w;
+    m_LastFrame.height = h;
+    m_LastFrame.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    return SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_RGBA32, m_LastFrame.rgba.data(),
+                                w * 4) == 0;
+}
+
+void SdlRenderer::Present() {
+    // A window's back buffer is undefined once presented: read it before.
+    if (!m_Target && m_CaptureFrames) {
+        Capture();
+    }
+    SDL_RenderPresent(m_Renderer);
+    m_Presented = true;
+}
+
+bool SdlRenderer::ReadPixels(PixelImage& out) {
+    if (!m_Presented) {
+        return false;
+    }
+    if (m_Target) {
+        out.width = m_Target->w;
+        out.height = m_Target->h;
+        out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+        for (int y = 0; y < out.height; ++y) {
+            std::memcpy(out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(out.width) * 4,
+                        static_cast<const uint8_t*>(m_Target->pixels) +
+                            static_cast<size_t>(y) * m_Target->pitch,
+                        static_cast<size_t>(out.width) * 4);
+        }
+        return true;
+    }
+    if (m_LastFrame.rgba.empty()) {
+        return false;
+    }
+    out = m_LastFrame;
+    return true;
+}
+
+bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+    PixelImage frame;
+    if (!ReadPixels(frame)) {
+        error = "no frame was rendered";
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(frame.rgba.data(), frame.width, frame.height,
+                                                              32, frame.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        error = SDL_GetError();
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
+    const bool saved = IMG_SavePNG(surface, file.string().c_str()) == 0;
+    if (!saved) {
+        error = IMG_GetError();
+    }
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+} // namespace Engine

@@ -1,0 +1,37 @@
+#include "services/AdvertisingIdentifier.h"
+
+#include "engine/BuildSettings.h"
+#include "engine/MainThreadDispatcher.h"
+#include "engine/Time.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Tovik {
+
+namespace {
+// Queued again until a frame after the request has begun.
+void AnswerAfter(int64_t requestFrame, std::shared_ptr<AdvertisingIdentifier::Answer> answer) {
+    Engine::MainThreadDispatcher::Enqueue([requestFrame, answer] {
+        if (Engine::Time::FrameCount() <= requestFrame) {
+            AnswerAfter(requestFrame, answer);
+            return;
+        }
+        std::string id = Engine::BuildSettings::GetOr("advertising.id", "");
+        if (!*answer) {
+            return;
+        }
+        if (id.empty()) {
+            (*answer)("", false, AdvertisingIdentifier::NOT_AVAILABLE);
+        } else {
+            (*answer)(id, true, "");
+        }
+    });
+}
+} // namespace
+
+void AdvertisingIdentifier::Request(Answer answer) {
+    AnswerAfter(Engine::Time::FrameCount(), std::make_shared<Answer>(std::move(answer)));
+}
+
+} // namespace Tovik

@@ -1,0 +1,15 @@
+#include "services/ServiceData.h"
+
+namespace Tovik {
+
+void ServiceData::SetDictEventParam(const std::string& eventName, CustomParamsFunc funcParams) {
+    if (!funcParams) {
+        return;
+    }
+    if (!dictCustomParams) {
+        dictCustomParams.emplace();
+    }
+    (*dictCustomParams)[eventName] = std::move(funcParams);
+}
+
+} // namespace Tovik

@@ -1,0 +1,304 @@
+// The hub's ad pacing and analytics facade.
+#include "data/IDataService.h"
+#include "data/NumberText.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Time.h"
+#include "framework/Pool.h"
+#include "services/EventCountModule.h"
+#include "services/RetentionModule.h"
+#include "services/ServiceData.h"
+#include "services/ServicesController.h"
+#include "services/ads/IAdsService.h"
+#include "services/analytics/AnalyticEvent.h"
+#include "services/analytics/IAnalyticEvent.h"
+#include "services/online/ITimeServer.h"
+
+#include <cmath>
+#include <exception>
+
+namespace Tovik {
+
+namespace {
+float RealNow() {
+    return static_cast<float>(Engine::Time::RealtimeSinceStartup());
+}
+
+// The power of ten milestones of c are counted in: 10 below 100, 100 below 1000, ...
+int MilestoneStep(int c) {
+    int p = 1;
+    for (int k = 0; k < 9; ++k) {
+        p *= 10;
+        if (c / p <= 9) {
+            break;
+        }
+    }
+    return p;
+}
+} // namespace
+
+void ServicesController::PushEvent(const TrackingEvent::AnalyticEvent& evt) {
+    std::string name = evt.Name();
+    float value = evt.GetValue();
+    PushEvent(name, value, evt.GetParams());
+}
+
+void ServicesController::PushEvent(const std::string& eventName, float value, AnalyticParamsPtr param) {
+    Init();
+    PushCachedEvents();
+    if (!param) {
+        param = std::make_shared<AnalyticParams>();
+    }
+    AnalyticParams& map = *param;
+    map["count"] = m_EventCount->IncreaseCount(eventName);
+    map["Dx"] = m_Retention->GetCountDate();
+    map["Dy"] = m_Retention->GetCountDay();
+    if (m_ServiceData && m_ServiceData->dictCustomParams) {
+        auto& custom = *m_ServiceData->dictCustomParams;
+        if (auto it = custom.find(eventName); it != custom.end() && it->second) {
+            try {
+                AnalyticParams extra = it->second();
+                for (auto& entry : extra) {
+                    map[entry.key()] = std::move(entry.value());
+                }
+            } catch (const std::exception& e) {
+                Engine::Debug::LogError("PushEvent " + eventName + ": the custom parameters failed (" + e.what() +
+                                        "); the event was not pushed");
+                return;
+            } catch (...) {
+                Engine::Debug::LogError("PushEvent " + eventName +
+                                        ": the custom parameters failed; the event was not pushed");
+                return;
+            }
+        }
+    }
+    for (auto& sink : m_ListAnalytics) {
+        sink->PushEvent(eventName, value, param);
+    }
+}
+
+void ServicesController::PushCachedEvents() {
+    for (auto& sink : m_ListAnalytics) {
+        sink->PushCachedEvents();
+    }
+}
+
+void ServicesController::SetUserProperty(const std::string& name, const std::string& property) {
+    for (auto& sink : m_ListAnalytics) {
+        sink->SetUserProperty(name, property);
+    }
+}
+
+bool ServicesController::IsCanShowFullAds() {
+    // Before the start-up no source is bound: that is "nothing loaded".
+    return m_Ads && m_Ads->IsLoaded(AdsEnum::INTERSTITIAL);
+}
+
+void ServicesController::PushMilestone(const std::string& prefix, int count) {
+    PushEvent(prefix + std::to_string(count), 1, nullptr);
+}
+
+void ServicesController::ShowFullAds(std::function<void()> closeCallback, std::function<void()> canShowCallback,
+                                     std::function<void()> cantShowCallback) {
+    Init();
+    if (Config().IsNoAds || Engine::Application::IsEditor() || m_ServiceData->isNoAds) {
+        Engine::Debug::Log("show full ads");
+        SafeInvoke(closeCallback);
+        return;
+    }
+    if (!m_Ads) {
+        Engine::Debug::LogWarning("ShowFullAds before the services started: no interstitial loaded");
+        SafeInvoke(cantShowCallback);
+        SafeInvoke(closeCallback);
+        return;
+    }
+    Engine::Ref<ServicesController> self(this);
+    m_Ads->Show(AdsEnum::INTERSTITIAL, [self, closeCallback = std::move(closeCallback),
+                                        canShowCallback = std::move(canShowCallback),
+                                        cantShowCallback = std::move(cantShowCallback)](const AdsEventArgs& result) {
+        ServicesController* hub = self.Get();
+        if (result.isSuccess) {
+            if (hub) {
+                hub->PushEvent("show_full_ad", 1, nullptr);
+                hub->lastFullAdsTime = RealNow();
+                int count = hub->m_EventCount->GetCount("show_full_ad");
+                if (IsInterMilestone(count)) {
+                    hub->PushMilestone("inter_", count);
+                }
+            }
+            SafeInvoke(canShowCallback);
+        } else {
+            SafeInvoke(cantShowCallback);
+        }
+        SafeInvoke(closeCallback);
+    });
+}
+
+bool ServicesController::IsCanShowFullAdsWithTime(float timeCondition) {
+    if (lastFullAdsTime < 0 || timeCondition <= RealNow() - lastFullAdsTime) {
+        return IsCanShowFullAds();
+    }
+    return false;
+}
+
+bool ServicesController::ShowFullAdsWithTime(float timeCondition, std::function<void()> closeCallback,
+                                             std::function<void()> canShowCallback) {
+    Init();
+    if (Config().IsNoAds || m_ServiceData->isNoAds) {
+        SafeInvoke(closeCallback);
+        return false;
+    }
+    if (lastFullAdsTime < 0 || timeCondition <= RealNow() - lastFullAdsTime) {
+        ShowFullAds(std::move(closeCallback), std::move(canShowCallback), nullptr);
+        return true;
+    }
+    SafeInvoke(closeCallback);
+    return false;
+}
+
+void ServicesController::ShowRewardAds(std::function<void()> closeCallback, std::function<void()> skipCallback,
+                                       bool isResetInterCD) {
+    Init();
+    Engine::Ref<ServiceData> record = Pool::Get<ServiceData>();
+    if (Engine::Application::IsEditor() || Config().IsNoAds || record->isNoAdsReward) {
+        SafeInvoke(closeCallback);
+        return;
+    }
+    Engine::Debug::Log("Show reward ads");
+    if (m_Ads && m_Ads->IsLoaded(AdsEnum::REWARD)) {
+        Engine::Ref<ServicesController> self(this);
+        m_Ads->Show(AdsEnum::REWARD, [self, isResetInterCD, closeCallback = std::move(closeCallback),
+                                      skipCallback = std::move(skipCallback)](const AdsEventArgs& result) {
+            ServicesController* hub = self.Get();
+            if (result.isSuccess && hub) {
+                if (isResetInterCD) {
+                    hub->lastFullAdsTime = RealNow();
+                }
+                hub->PushEvent("show_reward_ad", 1, nullptr);
+                int count = hub->m_EventCount->GetCount("show_reward_ad");
+                if (IsRewardMilestone(count)) {
+                    hub->PushMilestone("reward_", count);
+                }
+            }
+            if (!result.isSuccess || result.isSkip) {
+                SafeInvoke(skipCallback);
+            } else {
+                SafeInvoke(closeCallback);
+            }
+        });
+        return;
+    }
+    if (record->isInterFallbackForReward) {
+        ShowFullAds(nullptr, std::move(closeCallback), std::move(skipCallback));
+        return;
+    }
+    SafeInvoke(skipCallback);
+}
+
+void ServicesController::ResetTimeShowFullAds() {
+    lastFullAdsTime = RealNow();
+}
+
+bool ServicesController::IsRewardLoaded() {
+    if (Engine::Application::IsEditor()) {
+        return m_IsRewardLoaded;
+    }
+    return m_Ads && m_Ads->IsLoaded(AdsEnum::REWARD);
+}
+
+bool ServicesController::IsConfigNoAds() {
+    // The asset holds keys and ids of outside services: its name only.
+    Engine::Debug::Log("config:" + (config ? config.Name() : std::string("none")));
+    return Config().IsNoAds;
+}
+
+void ServicesController::ActiveNoAds(bool isActive) {
+    Init();
+    m_ServiceData->isNoAds = isActive;
+    SaveData();
+    SetActiveBanner(AdsEnum::BANNER_TOP, !isActive);
+}
+
+void ServicesController::SetActiveBanner(AdsEnum, bool isActive) {
+    Init();
+    if (m_ServiceData->isNoAds && isActive) {
+        return;
+    }
+    if (!m_Ads) {
+        return;
+    }
+    if (isActive) {
+        m_Ads->Show(AdsEnum::BANNER_BOTTOM, nullptr);
+    } else {
+        m_Ads->Hide(AdsEnum::BANNER_BOTTOM);
+    }
+}
+
+void ServicesController::ShowWhiteBanner() {
+    Engine::Debug::LogWarning("ShowWhiteBanner: the banner canvas needs the UI toolkit; nothing is shown");
+}
+
+float ServicesController::GetBannerHeight(float scalerScaleY) {
+    float h = m_Ads ? m_Ads->GetBannerHeight() : 0.0f;
+    float s = scalerScaleY;
+    Engine::Debug::Log("m_Ads.GetBannerHeight() : " + NumberText::Format(h));
+    Engine::Debug::Log("vantelScale: " + NumberText::Format(s));
+    if (s == 0 || !std::isfinite(s)) {
+        Engine::Debug::LogWarning("GetBannerHeight: the canvas scale is 0; using 1");
+        s = 1;
+    }
+    const Engine::ScreenInfo& screen = Engine::Application::Screen();
+    float f = 1;
+    if (screen.width <= 0) {
+        Engine::Debug::LogWarning("GetBannerHeight: the screen width is 0; using the factor 1");
+    } else {
+        const std::string& model = Engine::Application::DeviceModel();
+        bool tall = static_cast<float>(screen.height) / static_cast<float>(screen.width) > 2.0f;
+        if (tall && model != "iPhone10,3" && model != "iPhone10,6" && model != "iPhone11,2") {
+            f = 1.2f;
+        }
+    }
+    return f * (screen.safeY + h / s);
+}
+
+void ServicesController::RequestTimeServer() {
+    Init();
+    Engine::Ref<ServicesController> self(this);
+    m_TimeServer->RequestTimeNow([self](bool success) {
+        if (ServicesController* hub = self.Get()) {
+            hub->OnTimeAnswer(success);
+        }
+    });
+}
+
+void ServicesController::SetPushCustomEventFirebase() {
+    const ServicesConfig& cfg = Config();
+    if (cfg.remoteCustomEventFirebase && m_FirebaseAnalytic && m_DataRemote) {
+        m_FirebaseAnalytic->SetIsDisable(!m_DataRemote->GetBool(cfg.remoteCustomEventFirebase->keyName, true));
+    }
+}
+
+int ServicesController::GetMilestone(int number) {
+    int p = 10;
+    for (int k = 0; k < 9 && number / p >= 10; ++k) {
+        p *= 10;
+    }
+    return p;
+}
+
+bool ServicesController::IsInterMilestone(int count) {
+    if (count < 1) {
+        return false;
+    }
+    int p = MilestoneStep(count);
+    return count == (count / p) * p;
+}
+
+bool ServicesController::IsRewardMilestone(int count) {
+    if (count < 1) {
+        return false;
+    }
+    return count % (MilestoneStep(count) / 2) == 0;
+}
+
+} // namespace Tovik

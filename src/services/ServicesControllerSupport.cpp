@@ -1,0 +1,87 @@
+// The hub's support log file and support mail.
+#include "data/IJsonService.h"
+#include "data/JsonDotNetModule.h"
+#include "data/PlayerSecret.h"
+#include "data/StringCipher.h"
+#include "engine/Application.h"
+#include "engine/BuildSettings.h"
+#include "engine/Debug.h"
+#include "engine/MailComposer.h"
+#include "framework/Pool.h"
+#include "services/SaveLog.h"
+#include "services/ServiceData.h"
+#include "services/ServicesController.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace Tovik {
+
+std::filesystem::path ServicesController::LogFilePath() {
+    return Engine::Application::PersistentDataPath() / "log.txt";
+}
+
+std::string ServicesController::BuildLogText() {
+    Init();
+    const IJsonService& json = *m_Json;
+    std::string logs = json.ToJson(SaveLog::GetLog());
+    std::string playerData = StringCipher::EncryptMarked(json.ToJson(*Pool::Get<PlayerSecret>()));
+    std::string serviceData = StringCipher::EncryptMarked(json.ToJson(*Pool::Get<ServiceData>()));
+    Engine::Debug::Log("serviceDataEncrypt:\n" + serviceData);
+    Engine::Debug::Log("playerDataEncrypt:\n" + playerData);
+    return "IDFA:" + m_UserIDFA + "\n\nLog:\n" + logs + "\n\nPlayerData:\n" + playerData + "\n\nServiceData:\n" +
+           serviceData;
+}
+
+bool ServicesController::SaveLogToFile() {
+    const std::filesystem::path file = LogFilePath();
+    // Written beside the old file and renamed over it: a failed write leaves the old one whole.
+    std::filesystem::path partial = file;
+    partial += ".partial-" + std::to_string(::getpid());
+    try {
+        std::string text = BuildLogText();
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            out << text;
+            out.flush();
+            if (!out) {
+                throw std::runtime_error("cannot write " + partial.string());
+            }
+        }
+        std::filesystem::rename(partial, file);
+        return true;
+    } catch (const std::exception&) {
+        std::error_code ec;
+        std::filesystem::remove(partial, ec);
+        Engine::Debug::LogWarning("Log file is in use");
+        return false;
+    }
+}
+
+std::string ServicesController::EmailSubject() const {
+    const bool android = Engine::Application::Platform() == Engine::RuntimePlatform::Android;
+    return Engine::Application::ProductName() + (android ? " Android Support" : " IOS Support");
+}
+
+std::string ServicesController::EmailBody() const {
+    return Engine::Application::ProductName() + " version: " + Engine::Application::Version() + "\n" + "\n" +
+           "Hello, " + "\n";
+}
+
+void ServicesController::SendEmail() {
+    const bool written = SaveLogToFile();
+    Engine::MailMessage message;
+    message.to = Engine::BuildSettings::GetOr("support.email", "");
+    message.subject = EmailSubject();
+    message.body = EmailBody();
+    Engine::Debug::Log("message SendEmail: " + message.body);
+    // Only a file written by this call: an older one would send stale or someone else's data.
+    if (written) {
+        message.attachments.push_back(LogFilePath());
+    }
+    message.annotation = "Support";
+    Engine::MailComposer::Compose(message);
+}
+
+} // namespace Tovik

@@ -1,0 +1,47 @@
+#include "services/ads/AdsMock.h"
+
+#include "engine/Application.h"
+#include "services/LocalStandIn.h"
+#include "services/ads/AdsStateData.h"
+
+namespace Tovik {
+
+std::filesystem::path AdsMock::EventFilePath() {
+    return Engine::Application::PersistentDataPath() / EVENT_FILE_NAME;
+}
+
+void AdsMock::Record(std::string_view kind, AdsEnum adsType) const {
+    std::string line = "{\"time\":\"" + LocalStandIn::UtcStamp() + "\",\"source\":\"mock\",\"kind\":\"";
+    line += kind;
+    line += "\",\"placement\":\"";
+    line += AdsEnumName(adsType);
+    line += "\",\"loaded\":";
+    line += m_IsTestLoaded ? "true" : "false";
+    line += "}";
+    LocalStandIn::AppendLine(EventFilePath(), line);
+}
+
+void AdsMock::Load(AdsEnum adsType, AdsCallback loadCallback) {
+    Record("load", adsType);
+    AdsStateData::SafeInvoke(std::move(loadCallback), m_IsTestLoaded ? AdsEventArgs::DONE : AdsEventArgs::FAIL);
+}
+
+void AdsMock::Show(AdsEnum adsType, AdsCallback showCallback) {
+    Record("show", adsType);
+    AdsStateData::SafeInvoke(std::move(showCallback), AdsEventArgs::DONE_NO_SKIP);
+}
+
+void AdsMock::SetOnClick(AdsEnum adsType, std::function<void()>) {
+    // A mock ad is never tapped: only the set-up is recorded.
+    Record("set_on_click", adsType);
+}
+
+void AdsMock::Hide(AdsEnum adsType) {
+    Record("hide", adsType);
+}
+
+float AdsMock::GetBannerHeight() {
+    return Engine::Application::Screen().dpi / 160.0f * 50.0f;
+}
+
+} // namespace Tovik

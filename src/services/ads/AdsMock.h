@@ -1,0 +1,40 @@
+#pragma once
+// The ad source of local builds: nothing is shown. It answers as a source would, through the
+// main-thread dispatcher, and appends each load, show, hide and click-action set-up as one JSON
+// line marked as the mock to "ads_events.jsonl" in the data folder. Main thread only.
+#include "services/ads/IAdsService.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace Tovik {
+
+class AdsMock final : public IAdsService {
+public:
+    static constexpr std::string_view EVENT_FILE_NAME = "ads_events.jsonl";
+
+    explicit AdsMock(bool isTestLoaded) : m_IsTestLoaded(isTestLoaded) {}
+
+    std::string GetInfo(AdsEnum) override { return "AdsMock"; }
+    bool IsAcceptGDPR() override { return true; }
+    // DONE when built loaded, FAIL otherwise.
+    void Load(AdsEnum adsType, AdsCallback loadCallback) override;
+    // DONE_NO_SKIP, loaded or not.
+    void Show(AdsEnum adsType, AdsCallback showCallback) override;
+    void SetOnClick(AdsEnum adsType, std::function<void()> clickCallback) override;
+    bool IsLoaded(AdsEnum) override { return m_IsTestLoaded; }
+    void Hide(AdsEnum adsType) override;
+    double GetEcpm(AdsEnum) override { return 0; }
+    // A banner 50 density-independent pixels high.
+    float GetBannerHeight() override;
+    std::string ToString() const override { return "Tovik.AdsMock"; }
+
+    static std::filesystem::path EventFilePath();
+
+private:
+    void Record(std::string_view kind, AdsEnum adsType) const;
+
+    bool m_IsTestLoaded;
+};
+
+} // namespace Tovik
