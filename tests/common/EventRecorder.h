@@ -1,6 +1,6 @@
 #pragma once
 // A controller that records the name of every event delivered to it, so a test can check what
-// was raised (and what was not). Put it under the event controller in a scene: "EventRecorder".
+// was raised (and what was not). Put it under the event controller in a scene: "RaisedEvents".
 #include "framework/IEventBehaviour.h"
 #include "framework/_BaseBehaviour.h"
 

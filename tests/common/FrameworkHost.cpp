@@ -9,7 +9,7 @@ namespace TestSupport {
 FrameworkHost::FrameworkHost() {
     Tovik::RegisterFrameworkComponents();
     Tovik::ResetFrameworkStatics();
-    Engine::ComponentRegistry::Register<EventRecorder>("EventRecorder");
+    Engine::ComponentRegistry::Register<EventRecorder>("RaisedEvents");
 }
 
 } // namespace TestSupport

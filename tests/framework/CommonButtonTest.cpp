@@ -15,7 +15,7 @@ constexpr const char* SCENE = R"({"objects": [
      {"name": "Bare", "components": [{"type": "RectTransform"}, {"type": "CommonButton"}]}]},
   {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
   {"name": "EventController", "components": [{"type": "EventController"}],
-   "children": [{"name": "Recorder", "components": [{"type": "EventRecorder"}]}]}]})";
+   "children": [{"name": "Recorder", "components": [{"type": "RaisedEvents"}]}]}]})";
 
 TEST(CommonButton, AClickRaisesTheLastEventSetAndNothingElse) {
     TestSupport::FrameworkHost host;

@@ -36,7 +36,7 @@ protected:
         for (auto& object : scene.at("objects").as_array()) {
             if (object.at("name") == "EventController") {
                 object.as_object()["children"].as_array().push_back(
-                    boost::json::parse(R"({"name": "Recorder", "components": [{"type": "EventRecorder"}]})"));
+                    boost::json::parse(R"({"name": "Recorder", "components": [{"type": "RaisedEvents"}]})"));
             }
         }
         host.LoadSceneString(boost::json::serialize(scene), "screens");
