@@ -1,6 +1,7 @@
 #include "engine/MailComposer.h"
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/Debug.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/WallClock.h"
@@ -151,21 +152,7 @@ std::filesystem::path WriteEml(const MailMessage& m, std::string& error) {
     std::string base = StampFor("%Y%m%dT%H%M%SZ") + "-" + std::to_string(::getpid()) + "-" +
                        std::to_string(++serial);
     std::filesystem::path file = folder / (base + ".eml");
-    std::filesystem::path partial = folder / (base + ".eml.partial");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            error = "cannot write " + partial.string();
-            std::filesystem::remove(partial, ec);
-            return {};
-        }
-    }
-    std::filesystem::rename(partial, file, ec);
-    if (ec) {
-        error = "cannot write " + file.string() + ": " + ec.message();
-        std::filesystem::remove(partial, ec);
+    if (!WriteFileAtomically(file, text, error)) {
         return {};
     }
     return file;
