@@ -28,8 +28,8 @@ std::string ServicesController::BuildLogText() {
     std::string serviceData = StringCipher::EncryptMarked(json.ToJson(*Pool::Get<ServiceData>()));
     Engine::Debug::Log("serviceDataEncrypt:\n" + serviceData);
     Engine::Debug::Log("playerDataEncrypt:\n" + playerData);
-    return "IDFA:" + m_UserIDFA + "\n\nLog:\n" + logs + "\n\nPlayerData:\n" + playerData + "\n\nServiceData:\n" +
-           serviceData;
+    return "IDFA:" + m_UserIDFA + "\n\nLog:\n" + logs + "\n\nPlayerData:\n" + playerData +
+           "\n\nServiceData:\n" + serviceData;
 }
 
 bool ServicesController::SaveLogToFile() {
