@@ -14,10 +14,12 @@
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
+#include "game/GameController.h"
 #include "game/GamePlayGroup.h"
 #include "services/SaveLog.h"
 #include "services/ServicesController.h"
 #include "services/abtest/ABTestController.h"
+#include "services/ads/AdsController.h"
 #include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
@@ -53,6 +55,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<NotificationController>("NotificationController");
     ComponentRegistry::Register<CommonButton>("CommonButton");
     ComponentRegistry::Register<GamePlayGroup>("GamePlayGroup");
+    ComponentRegistry::Register<GameController>("GameController");
+    ComponentRegistry::Register<AdsController>("AdsController");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");
     ComponentRegistry::Register<BasePopup>("BasePopup");
