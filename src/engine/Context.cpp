@@ -48,6 +48,7 @@ void Context::MakeStates() {
     MakeState(m_Dispatcher);
     MakeState(m_SceneManager);
     MakeState(m_Prefs);
+    MakeState(m_Gui);
     m_World = std::make_unique<World>();
 }
 

@@ -32,6 +32,7 @@ struct SettingsState;
 struct DispatcherState;
 struct RandomState;
 struct WallClockState;
+struct GuiState;
 
 // Each subsystem defines its state struct in its own .cpp and, there, TOVIK_ENGINE_STATE(Type).
 struct StateDeleter {
@@ -45,6 +46,7 @@ struct StateDeleter {
     void operator()(DispatcherState* state) const;
     void operator()(RandomState* state) const;
     void operator()(WallClockState* state) const;
+    void operator()(GuiState* state) const;
 };
 template <typename S> using StatePtr = std::unique_ptr<S, StateDeleter>;
 void MakeState(StatePtr<TimeState>& out);
@@ -57,6 +59,7 @@ void MakeState(StatePtr<SettingsState>& out);
 void MakeState(StatePtr<DispatcherState>& out);
 void MakeState(StatePtr<RandomState>& out);
 void MakeState(StatePtr<WallClockState>& out);
+void MakeState(StatePtr<GuiState>& out);
 
 #define TOVIK_ENGINE_STATE(Type)                                                                             \
     void StateDeleter::operator()(Type* state) const {                                                       \
@@ -110,6 +113,8 @@ public:
             return *m_Dispatcher;
         } else if constexpr (std::is_same_v<S, RandomState>) {
             return *m_Random;
+        } else if constexpr (std::is_same_v<S, GuiState>) {
+            return *m_Gui;
         } else {
             static_assert(std::is_same_v<S, WallClockState>, "not a state the context owns");
             return *m_WallClock;
@@ -139,6 +144,7 @@ private:
     StatePtr<DispatcherState> m_Dispatcher;
     StatePtr<SceneManagerState> m_SceneManager;
     StatePtr<PrefsState> m_Prefs;
+    StatePtr<GuiState> m_Gui; // the immediate GUI; its library context is made on first use
     std::unique_ptr<World> m_World;
 };
 
