@@ -8,29 +8,20 @@
 namespace Tovik {
 namespace JsonDetail {
 
-std::string Path::Text() const {
-    std::vector<const Path*> chain;
-    for (const Path* p = this; p && p->parent; p = p->parent) {
-        chain.push_back(p);
+std::string PathText(const FieldPath& path) {
+    std::string text = path.Text();
+    if (text.empty()) {
+        return "$";
     }
-    std::string text = "$";
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if ((*it)->isIndex) {
-            text += '[' + std::to_string((*it)->index) + ']';
-        } else {
-            text += '.';
-            text += (*it)->member;
-        }
-    }
-    return text;
+    return text.front() == '[' ? "$" + text : "$." + text;
 }
 
 std::string_view KindName(const boost::json::value& value) {
     return Engine::JsonKindName(value);
 }
 
-void Fail(const Path& path, std::string_view expected, const boost::json::value& got) {
-    throw std::invalid_argument("JSON: " + path.Text() + ": expected " + std::string(expected) + ", got " +
+void Fail(const FieldPath& path, std::string_view expected, const boost::json::value& got) {
+    throw std::invalid_argument("JSON: " + PathText(path) + ": expected " + std::string(expected) + ", got " +
                                 std::string(KindName(got)));
 }
 
@@ -152,10 +143,10 @@ bool AppendJsonString(std::string& out, std::string_view s) {
 
 namespace {
 
-void WriteString(std::string_view text, std::string& out, const JsonDetail::Path& path) {
+void WriteString(std::string_view text, std::string& out, const Engine::FieldPath& path) {
     if (JsonDetail::AppendJsonString(out, text)) {
         // The text is kept readable; what the broken bytes held is lost, so say where.
-        Engine::Debug::LogWarning("JSON: " + path.Text() +
+        Engine::Debug::LogWarning("JSON: " + JsonDetail::PathText(path) +
                                   ": text is not valid UTF-8; broken bytes written as U+FFFD");
     }
 }
@@ -178,7 +169,7 @@ void WriteDouble(double value, std::string& out) {
     }
 }
 
-void SerializeAt(const boost::json::value& value, std::string& out, const JsonDetail::Path& path) {
+void SerializeAt(const boost::json::value& value, std::string& out, const Engine::FieldPath& path) {
     switch (value.kind()) {
     case boost::json::kind::null:
         out += "null";
@@ -205,7 +196,7 @@ void SerializeAt(const boost::json::value& value, std::string& out, const JsonDe
             if (index != 0) {
                 out += ',';
             }
-            SerializeAt(item, out, JsonDetail::Path{&path, {}, index++, true});
+            SerializeAt(item, out, path.Index(index++));
         }
         out += ']';
         break;
@@ -220,7 +211,7 @@ void SerializeAt(const boost::json::value& value, std::string& out, const JsonDe
             first = false;
             WriteString(key, out, path);
             out += ':';
-            SerializeAt(item, out, JsonDetail::Path{&path, key, 0, false});
+            SerializeAt(item, out, path.Member(key));
         }
         out += '}';
         break;
@@ -231,7 +222,7 @@ void SerializeAt(const boost::json::value& value, std::string& out, const JsonDe
 } // namespace
 
 void JsonConvert::Serialize(const boost::json::value& value, std::string& out) {
-    SerializeAt(value, out, JsonDetail::Path{});
+    SerializeAt(value, out, Engine::FieldPath{});
 }
 
 std::string JsonConvert::Serialize(const boost::json::value& value) {

@@ -6,10 +6,10 @@
 // persistent module holder. Main thread only.
 #include "debug/CheatCodeParam.h"
 #include "engine/Component.h"
+#include "engine/FieldWalker.h"
 #include "engine/Object.h"
 #include "engine/gui/Gui.h"
 
-#include <boost/describe.hpp>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -217,11 +217,11 @@ void CheatCode::AddCheatCodeFromObject(const std::string& className, T& classObj
         const bool shown = ToggleClassParam(className);
         self.buttonText = "Toggle " + className + " Params: " + BoolText(shown);
     };
-    using namespace boost::describe;
-    boost::mp11::mp_for_each<describe_members<T, mod_public | mod_inherited>>(
-        [&](auto member) { AddFieldEntry(className, member.name, classObj.*member.pointer, onChange); });
-    boost::mp11::mp_for_each<describe_members<T, mod_public | mod_inherited | mod_static>>(
-        [&](auto member) { AddFieldEntry(className, member.name, *member.pointer, onChange); });
+    auto add = [&](std::string_view name, auto& field) {
+        AddFieldEntry(className, name, field, onChange);
+    };
+    Engine::ForEachField(classObj, add);
+    Engine::ForEachStaticField<T>(add);
 }
 
 } // namespace _TovikModules

@@ -45,7 +45,7 @@ public:
         }
         entry.readFields = [](Component& component, const boost::json::object& fields, FieldContext& ctx) {
             auto& self = static_cast<T&>(component);
-            if constexpr (boost::describe::has_describe_members<T>::value) {
+            if constexpr (FieldKindOf<T> == FieldKind::Record) {
                 ReadDescribed(self, boost::json::value(fields), ctx);
             } else if (!fields.empty()) {
                 ctx.fieldPath = std::string(fields.begin()->key());

@@ -46,6 +46,7 @@ void Context::MakeStates() {
     MakeState(m_Time);
     MakeState(m_Input);
     MakeState(m_Dispatcher);
+    MakeState(m_Web);
     MakeState(m_SceneManager);
     MakeState(m_Prefs);
     MakeState(m_Gui);

@@ -1,7 +1,7 @@
 #pragma once
 // All engine state in one owner: the world, time, input, application facts, stored settings,
-// build settings, scene list, log handlers and filter, the main-thread dispatcher, the random
-// generator and the wall clock. The static facades (Time::, Input::, World::Get(), ...) forward to
+// build settings, scene list, log handlers and filter, the main-thread dispatcher, the web client,
+// the random generator and the wall clock. The static facades (Time::, Input::, World::Get(), ...) forward to
 // the current context.
 //
 // A context is current from its construction to its destruction, stacked: constructing one hides
@@ -33,6 +33,7 @@ struct DispatcherState;
 struct RandomState;
 struct WallClockState;
 struct GuiState;
+struct WebState;
 
 // Each subsystem defines its state struct in its own .cpp and, there, TOVIK_ENGINE_STATE(Type).
 struct StateDeleter {
@@ -47,6 +48,7 @@ struct StateDeleter {
     void operator()(RandomState* state) const;
     void operator()(WallClockState* state) const;
     void operator()(GuiState* state) const;
+    void operator()(WebState* state) const;
 };
 template <typename S> using StatePtr = std::unique_ptr<S, StateDeleter>;
 void MakeState(StatePtr<TimeState>& out);
@@ -60,6 +62,7 @@ void MakeState(StatePtr<DispatcherState>& out);
 void MakeState(StatePtr<RandomState>& out);
 void MakeState(StatePtr<WallClockState>& out);
 void MakeState(StatePtr<GuiState>& out);
+void MakeState(StatePtr<WebState>& out);
 
 #define TOVIK_ENGINE_STATE(Type)                                                                             \
     void StateDeleter::operator()(Type* state) const {                                                       \
@@ -115,6 +118,8 @@ public:
             return *m_Random;
         } else if constexpr (std::is_same_v<S, GuiState>) {
             return *m_Gui;
+        } else if constexpr (std::is_same_v<S, WebState>) {
+            return *m_Web;
         } else {
             static_assert(std::is_same_v<S, WallClockState>, "not a state the context owns");
             return *m_WallClock;
@@ -142,6 +147,8 @@ private:
     StatePtr<TimeState> m_Time;
     StatePtr<InputState> m_Input;
     StatePtr<DispatcherState> m_Dispatcher;
+    // After the world is gone: its routines abort their requests on the way out.
+    StatePtr<WebState> m_Web;
     StatePtr<SceneManagerState> m_SceneManager;
     StatePtr<PrefsState> m_Prefs;
     StatePtr<GuiState> m_Gui; // the immediate GUI; its library context is made on first use

@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/ParticleSystem.h"
+#include "engine/VideoPlayer.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -18,6 +19,7 @@ namespace Engine {
 void RegisterEngineComponents() {
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
+    ComponentRegistry::Register<VideoPlayer>("VideoPlayer");
     ComponentRegistry::Register<RectTransform>("RectTransform");
     ComponentRegistry::Register<Canvas>("Canvas");
     ComponentRegistry::Register<CanvasScaler>("CanvasScaler");

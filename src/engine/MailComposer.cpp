@@ -1,6 +1,7 @@
 #include "engine/MailComposer.h"
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/Debug.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/WallClock.h"
@@ -148,24 +149,10 @@ std::filesystem::path WriteEml(const MailMessage& m, std::string& error) {
     std::filesystem::path folder = Application::PersistentDataPath() / MailComposer::OUTBOX_FOLDER;
     std::filesystem::create_directories(folder, ec);
     static std::atomic<int> serial{0};
-    std::string base = StampFor("%Y%m%dT%H%M%SZ") + "-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(++serial);
+    std::string base =
+        StampFor("%Y%m%dT%H%M%SZ") + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
     std::filesystem::path file = folder / (base + ".eml");
-    std::filesystem::path partial = folder / (base + ".eml.partial");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            error = "cannot write " + partial.string();
-            std::filesystem::remove(partial, ec);
-            return {};
-        }
-    }
-    std::filesystem::rename(partial, file, ec);
-    if (ec) {
-        error = "cannot write " + file.string() + ": " + ec.message();
-        std::filesystem::remove(partial, ec);
+    if (!WriteFileAtomically(file, text, error)) {
         return {};
     }
     return file;
@@ -218,8 +205,8 @@ bool MailComposer::IsValidAddress(std::string_view address) {
         return false;
     }
     for (unsigned char c : address) {
-        if (IsControl(c) || c == ' ' || c == '"' || c == '<' || c == '>' || c == ',' || c == ';' || c == '\\' ||
-            c == '(' || c == ')' || c == '[' || c == ']' || c == ':') {
+        if (IsControl(c) || c == ' ' || c == '"' || c == '<' || c == '>' || c == ',' || c == ';' ||
+            c == '\\' || c == '(' || c == ')' || c == '[' || c == ']' || c == ':') {
             return false;
         }
     }
@@ -242,8 +229,9 @@ MailComposer::Result MailComposer::Compose(const MailMessage& message) {
     }
     for (const auto& file : message.attachments) {
         if (!IsSafeArgument(file.string(), false)) {
-            Debug::LogError("Mail composer: an attachment path starts with \"-\" or holds control characters; "
-                            "nothing was composed");
+            Debug::LogError(
+                "Mail composer: an attachment path starts with \"-\" or holds control characters; "
+                "nothing was composed");
             return result;
         }
     }
@@ -257,7 +245,8 @@ MailComposer::Result MailComposer::Compose(const MailMessage& message) {
 
     const std::string program = Program();
     if (!FindProgram(program)) {
-        Debug::Log("Mail composer: " + program + " is not installed; the message is in " + result.eml.string());
+        Debug::Log("Mail composer: " + program + " is not installed; the message is in " +
+                   result.eml.string());
         return result;
     }
     std::vector<std::string> args = {program, "--utf8", "--subject", message.subject, "--body", message.body};
@@ -274,7 +263,8 @@ MailComposer::Result MailComposer::Compose(const MailMessage& message) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        Debug::LogWarning("Mail composer: cannot start " + program + "; the message is in " + result.eml.string());
+        Debug::LogWarning("Mail composer: cannot start " + program + "; the message is in " +
+                          result.eml.string());
         return result;
     }
     result.started = true;

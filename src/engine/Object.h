@@ -1,5 +1,7 @@
 #pragma once
 // Base of everything that lives in a scene, and the weak handle that reads null once it is gone.
+#include "engine/Assert.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,8 +70,13 @@ public:
         : m_Ptr(other.RawUnchecked()), m_Life(other.Life()) {}
 
     T* Get() const { return m_Life.expired() ? nullptr : m_Ptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Reaching through a null or stale handle is a programmer error: check it (or Get()) first.
+    T* operator->() const {
+        T* target = Get();
+        TOVIK_ASSERT(target != nullptr, "a null or destroyed handle dereferenced");
+        return target;
+    }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     template <typename U> bool operator==(const Ref<U>& other) const { return Get() == other.Get(); }

@@ -4,6 +4,7 @@
 #include "data/PlayerSecret.h"
 #include "data/StringCipher.h"
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/BuildSettings.h"
 #include "engine/Debug.h"
 #include "engine/MailComposer.h"
@@ -12,9 +13,6 @@
 #include "services/ServiceData.h"
 #include "services/ServicesController.h"
 
-#include <cstdio>
-#include <fstream>
-#include <unistd.h>
 
 namespace Tovik {
 
@@ -30,33 +28,22 @@ std::string ServicesController::BuildLogText() {
     std::string serviceData = StringCipher::EncryptMarked(json.ToJson(*Pool::Get<ServiceData>()));
     Engine::Debug::Log("serviceDataEncrypt:\n" + serviceData);
     Engine::Debug::Log("playerDataEncrypt:\n" + playerData);
-    return "IDFA:" + m_UserIDFA + "\n\nLog:\n" + logs + "\n\nPlayerData:\n" + playerData + "\n\nServiceData:\n" +
-           serviceData;
+    return "IDFA:" + m_UserIDFA + "\n\nLog:\n" + logs + "\n\nPlayerData:\n" + playerData +
+           "\n\nServiceData:\n" + serviceData;
 }
 
 bool ServicesController::SaveLogToFile() {
-    const std::filesystem::path file = LogFilePath();
     // Written beside the old file and renamed over it: a failed write leaves the old one whole.
-    std::filesystem::path partial = file;
-    partial += ".partial-" + std::to_string(::getpid());
+    std::string error;
     try {
-        std::string text = BuildLogText();
-        {
-            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            out << text;
-            out.flush();
-            if (!out) {
-                throw std::runtime_error("cannot write " + partial.string());
-            }
+        if (Engine::WriteFileAtomically(LogFilePath(), BuildLogText(), error)) {
+            return true;
         }
-        std::filesystem::rename(partial, file);
-        return true;
-    } catch (const std::exception&) {
-        std::error_code ec;
-        std::filesystem::remove(partial, ec);
-        Engine::Debug::LogWarning("Log file is in use");
-        return false;
+    } catch (const std::exception& e) {
+        error = e.what();
     }
+    Engine::Debug::LogWarning("Log file is in use");
+    return false;
 }
 
 std::string ServicesController::EmailSubject() const {

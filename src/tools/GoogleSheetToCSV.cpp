@@ -1,6 +1,11 @@
 #include "tools/GoogleSheetToCSV.h"
 
+#include "data/JsonDotNetModule.h"
 #include "engine/BuildSettings.h"
+#include "engine/Debug.h"
+#include "engine/WebClient.h"
+#include "engine/WebUtility.h"
+#include "tools/VantelEditorHelper.h"
 
 #include <algorithm>
 #include <cstring>
@@ -176,6 +181,65 @@ std::string GoogleSheetToCSV::ParseGoogleSheetUrl(std::string_view docId, std::s
         address.append(sheetId);
     }
     return address;
+}
+
+void GoogleSheetToCSV::DownLoadCsv(std::string_view url, bool skipFirstLine, OnComplete onComplete,
+                                   OnError onError) {
+    DownLoadCsv(GetDocId(url), GetSheetId(url).value_or(std::string()), skipFirstLine, std::move(onComplete),
+                std::move(onError));
+}
+
+void GoogleSheetToCSV::DownLoadCsv(std::string_view docId, std::string_view sheetId, bool skipFirstLine,
+                                   OnComplete onComplete, OnError onError) {
+    std::string address = ParseGoogleSheetUrl(docId, sheetId);
+    Engine::Debug::Log("DownloadCSV: " + address);
+    StartCoroutine(
+        DownloadRoutine(std::move(address), skipFirstLine, std::move(onComplete), std::move(onError)));
+}
+
+Engine::Routine GoogleSheetToCSV::DownloadRoutine(std::string address, bool skipFirstLine,
+                                                  OnComplete onComplete, OnError onError) {
+    const Engine::WebRequest request = VantelEditorHelper::GetWebRequestCsvFromAuthUrl(address);
+    const Engine::WebResult reply = co_await Engine::WebClient::Fetch(request);
+    DownloadOutcome outcome = ReadDownload(reply, skipFirstLine);
+    if (outcome.rows) {
+        if (onComplete) {
+            onComplete(std::move(*outcome.rows));
+        }
+    } else if (onError) {
+        onError(outcome.error);
+    }
+}
+
+GoogleSheetToCSV::DownloadOutcome GoogleSheetToCSV::ReadDownload(const Engine::WebResult& reply,
+                                                                 bool skipFirstLine) {
+    DownloadOutcome outcome;
+    if (!reply.Succeeded()) {
+        outcome.error = "Error downloading: " + reply.error;
+        Engine::Debug::LogError(outcome.error);
+        return outcome;
+    }
+    Engine::Debug::Log("csvContent: " + Engine::WebUtility::Excerpt(reply.text));
+    try {
+        outcome.rows = Tovik::JsonDotNetModule().FromJson<CsvRows>(reply.text);
+        if (!outcome.rows) {
+            outcome.error = "Unknown Error, null Data";
+        }
+    } catch (const std::exception& e) {
+        outcome.rows.reset();
+        outcome.error =
+            std::string("Error downloading: the sheet proxy's reply is not a JSON array of arrays of "
+                        "strings (") +
+            e.what() + ")";
+    }
+    if (!outcome.rows) {
+        Engine::Debug::LogError(outcome.error);
+        return outcome;
+    }
+    if (skipFirstLine && !outcome.rows->empty()) {
+        outcome.rows->erase(outcome.rows->begin());
+    }
+    return outcome;
 }
 
 std::string GoogleSheetToCSV::CleanReturnInCsvTexts(std::string_view text) {

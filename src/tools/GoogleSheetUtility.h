@@ -1,13 +1,13 @@
 #pragma once
 // Rows of a sheet mapped onto the records of a configuration asset's list field, matching header texts
-// to field names. A configuration asset is any described type with a list field of described records.
+// to field names. A configuration asset is any described type with a list field of described records;
+// cells are read by a visitor of the engine's field walker. Main thread only.
 #include "data/JsonConvert.h"
 #include "data/JsonDotNetModule.h"
 #include "engine/Debug.h"
+#include "engine/FieldWalker.h"
 #include "tools/GoogleSheetToCSV.h"
 
-#include <boost/describe.hpp>
-#include <boost/mp11.hpp>
 #include <charconv>
 #include <cstdlib>
 #include <functional>
@@ -69,20 +69,90 @@ public:
     static std::string CompactLower(std::string_view text);
 
 private:
-    template <class T> struct IsList : std::false_type {};
-    template <class T, class A> struct IsList<std::vector<T, A>> : std::true_type {};
-
     template <class T> static constexpr bool IsRecordList() {
-        if constexpr (IsList<T>::value) {
-            return boost::describe::has_describe_members<typename T::value_type>::value;
+        if constexpr (Engine::FieldKindOf<T> == Engine::FieldKind::List) {
+            return Engine::FieldKindOf<Engine::FieldElement<T>> == Engine::FieldKind::Record;
         } else {
             return false;
         }
     }
 
-    template <class T>
-    using PublicMembers =
-        boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
+    // One cell into a field, by the field's kind; false when the cell gives no value.
+    struct CellReader {
+        bool Boolean(bool& value, const Engine::FieldPath&, std::string_view cell) const {
+            value = !cell.empty();
+            return true;
+        }
+        template <class T> bool Enumeration(T& value, const Engine::FieldPath&, std::string_view cell) const {
+            if (cell.empty()) {
+                return false;
+            }
+            if constexpr (!Engine::IsNamedEnum<T>) {
+                throw std::invalid_argument("the enumeration has no described members");
+            } else {
+                const std::optional<T> found = Engine::EnumFromName<T>(
+                    CompactLower(cell),
+                    [](std::string_view name, std::string_view wanted) { return LowerCase(name) == wanted; });
+                if (!found) {
+                    throw std::invalid_argument("\"" + std::string(cell) +
+                                                "\" is no member of the enumeration");
+                }
+                value = *found;
+                return true;
+            }
+        }
+        template <class T> bool Integer(T& value, const Engine::FieldPath&, std::string_view cell) const {
+            long long parsed = 0;
+            if (!cell.empty()) {
+                if (!ParseInteger(cell, parsed) ||
+                    parsed < static_cast<long long>(std::numeric_limits<T>::min()) ||
+                    (parsed > 0 && static_cast<unsigned long long>(parsed) >
+                                       static_cast<unsigned long long>(std::numeric_limits<T>::max()))) {
+                    throw std::invalid_argument("\"" + std::string(cell) + "\" is not an integer in range");
+                }
+            }
+            value = static_cast<T>(parsed);
+            return true;
+        }
+        template <class T> bool Real(T& value, const Engine::FieldPath&, std::string_view cell) const {
+            double parsed = 0;
+            if (!cell.empty() && !ParseFloat(cell, parsed)) {
+                throw std::invalid_argument("\"" + std::string(cell) + "\" is not a decimal number");
+            }
+            value = static_cast<T>(parsed);
+            return true;
+        }
+        bool Text(std::string& value, const Engine::FieldPath&, std::string_view cell) const {
+            value.assign(cell);
+            return true;
+        }
+        // Any other kind takes its empty value.
+        template <class T> bool Empty(T& value) const {
+            value = T{};
+            return true;
+        }
+        template <class T> bool Record(T& value, const Engine::FieldPath&, std::string_view) const {
+            return Empty(value);
+        }
+        template <class T> bool List(T& value, const Engine::FieldPath&, std::string_view) const {
+            return Empty(value);
+        }
+        template <class T> bool Map(T& value, const Engine::FieldPath&, std::string_view) const {
+            return Empty(value);
+        }
+        template <class T> bool Optional(T& value, const Engine::FieldPath&, std::string_view) const {
+            return Empty(value);
+        }
+        template <class T> bool Pointer(T& value, const Engine::FieldPath&, std::string_view) const {
+            return Empty(value);
+        }
+        template <class T> bool Reference(T& value, const Engine::FieldPath&, std::string_view) const {
+            return Empty(value);
+        }
+        template <class T> bool Other(T& value, const Engine::FieldPath&, std::string_view) const {
+            return Empty(value);
+        }
+    };
 
     template <class Record> struct FieldSetter {
         std::string lowerName;
@@ -98,79 +168,30 @@ private:
 };
 
 template <class Field> bool GoogleSheetUtility::SetFieldValue(std::string_view cell, Field& value) {
-    if constexpr (std::is_same_v<Field, bool>) {
-        value = !cell.empty();
-        return true;
-    } else if constexpr (std::is_enum_v<Field>) {
-        if (cell.empty()) {
-            return false;
-        }
-        if constexpr (boost::describe::has_describe_enumerators<Field>::value) {
-            const std::string wanted = CompactLower(cell);
-            bool found = false;
-            boost::mp11::mp_for_each<boost::describe::describe_enumerators<Field>>([&](auto e) {
-                if (!found && LowerCase(e.name) == wanted) {
-                    value = e.value;
-                    found = true;
-                }
-            });
-            if (!found) {
-                throw std::invalid_argument("\"" + std::string(cell) + "\" is no member of the enumeration");
-            }
-            return true;
-        } else {
-            throw std::invalid_argument("the enumeration has no described members");
-        }
-    } else if constexpr (std::is_integral_v<Field>) {
-        long long parsed = 0;
-        if (!cell.empty()) {
-            if (!ParseInteger(cell, parsed) ||
-                parsed < static_cast<long long>(std::numeric_limits<Field>::min()) ||
-                (parsed > 0 && static_cast<unsigned long long>(parsed) >
-                                   static_cast<unsigned long long>(std::numeric_limits<Field>::max()))) {
-                throw std::invalid_argument("\"" + std::string(cell) + "\" is not an integer in range");
-            }
-        }
-        value = static_cast<Field>(parsed);
-        return true;
-    } else if constexpr (std::is_floating_point_v<Field>) {
-        double parsed = 0;
-        if (!cell.empty() && !ParseFloat(cell, parsed)) {
-            throw std::invalid_argument("\"" + std::string(cell) + "\" is not a decimal number");
-        }
-        value = static_cast<Field>(parsed);
-        return true;
-    } else if constexpr (std::is_same_v<Field, std::string>) {
-        value.assign(cell);
-        return true;
-    } else {
-        // Any other type takes its empty value.
-        value = Field{};
-        return true;
-    }
+    return Engine::VisitValue(CellReader{}, value, Engine::FieldPath{}, cell);
 }
 
 template <class Record> std::vector<GoogleSheetUtility::FieldSetter<Record>> GoogleSheetUtility::Setters() {
     std::vector<FieldSetter<Record>> setters;
-    boost::mp11::mp_for_each<PublicMembers<Record>>([&](auto member) {
-        using Field = std::remove_cvref_t<decltype(std::declval<Record&>().*member.pointer)>;
+    Engine::ForEachFieldOf<Record>([&](auto field) {
+        using Field = typename decltype(field)::Type;
         FieldSetter<Record> setter;
-        setter.lowerName = LowerCase(member.name);
+        setter.lowerName = LowerCase(field.name);
         setter.set = [](Record& record, std::string_view cell) {
-            constexpr auto pointer = decltype(member)::pointer;
-            Field& field = record.*pointer;
-            if constexpr (IsList<Field>::value) {
+            Field& value = decltype(field)::Of(record);
+            if constexpr (Engine::FieldKindOf<Field> == Engine::FieldKind::List) {
                 // Several columns of one name fill one list in column order.
-                typename Field::value_type item{};
+                Engine::FieldElement<Field> item{};
                 bool converted = SetFieldValue(cell, item);
                 // A blank cell gives an enumeration no value, and a list of them cannot hold none.
-                if (converted || !std::is_enum_v<typename Field::value_type>) {
-                    field.push_back(std::move(item));
+                if (converted ||
+                    Engine::FieldKindOf<Engine::FieldElement<Field>> != Engine::FieldKind::Enumeration) {
+                    value.push_back(std::move(item));
                 }
             } else {
                 Field converted{};
                 if (SetFieldValue(cell, converted)) {
-                    field = std::move(converted);
+                    value = std::move(converted);
                 }
             }
         };
@@ -182,11 +203,10 @@ template <class Record> std::vector<GoogleSheetUtility::FieldSetter<Record>> Goo
 template <class Asset>
 const void* GoogleSheetUtility::FindListField(const Asset& asset, std::string_view name) {
     const void* found = nullptr;
-    boost::mp11::mp_for_each<PublicMembers<Asset>>([&](auto member) {
-        using Field = std::remove_cvref_t<decltype(asset.*member.pointer)>;
-        if constexpr (IsRecordList<Field>()) {
-            if (found == nullptr && name == member.name) {
-                found = &(asset.*member.pointer);
+    Engine::ForEachField(asset, [&](std::string_view fieldName, const auto& list) {
+        if constexpr (IsRecordList<std::remove_cvref_t<decltype(list)>>()) {
+            if (found == nullptr && name == fieldName) {
+                found = &list;
             }
         }
     });
@@ -198,15 +218,14 @@ ImportOutcome
 GoogleSheetUtility::ParseCSVToConfigAsset(CsvRows& csvData, Asset& asset, std::string_view assetName,
                                           const std::function<void(bool)>& onLoadComplete,
                                           const void* listToParse, const ImportProgress& progress) {
-    static_assert(boost::describe::has_describe_members<Asset>::value,
+    static_assert(Engine::FieldKindOf<Asset> == Engine::FieldKind::Record,
                   "ParseCSVToConfigAsset: describe the asset type with BOOST_DESCRIBE_STRUCT");
     ImportOutcome outcome;
     outcome.status = ImportOutcome::Status::NoListField;
     bool chosen = false;
-    boost::mp11::mp_for_each<PublicMembers<Asset>>([&](auto member) {
-        using Field = std::remove_cvref_t<decltype(asset.*member.pointer)>;
+    Engine::ForEachField(asset, [&](std::string_view, auto& list) {
+        using Field = std::remove_cvref_t<decltype(list)>;
         if constexpr (IsRecordList<Field>()) {
-            Field& list = asset.*member.pointer;
             if (!chosen && (listToParse == nullptr || listToParse == static_cast<const void*>(&list))) {
                 chosen = true;
                 outcome =

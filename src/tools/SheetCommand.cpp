@@ -4,10 +4,12 @@
 
 #include "data/JsonDotNetModule.h"
 #include "engine/Debug.h"
+#include "engine/WebClient.h"
 #include "services/notifications/NotificationData.h"
 #include "tools/AdjustAnalyticEventConfig.h"
 #include "tools/GoogleSheetToCSV.h"
 #include "tools/GoogleSheetUtility.h"
+#include "tools/VantelEditorHelper.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -166,6 +168,25 @@ bool WriteAtomically(const fs::path& path, const std::string& text, std::ostream
     return ok;
 }
 
+// The sheet's rows through the sheet proxy, blocking; the reason on standard error when none came.
+std::optional<CsvRows> DownloadRows(const std::string& link, bool skipFirstLine, std::ostream& err) {
+    std::string address;
+    try {
+        address = GoogleSheetToCSV::ParseGoogleSheetUrl(link);
+    } catch (const std::exception& e) {
+        err << "tovik-sheet: " << e.what() << "\n";
+        return std::nullopt;
+    }
+    Engine::Debug::Log("DownloadCSV: " + address);
+    GoogleSheetToCSV::DownloadOutcome outcome = GoogleSheetToCSV::ReadDownload(
+        Engine::WebClient::SendBlocking(VantelEditorHelper::GetWebRequestCsvFromAuthUrl(address)),
+        skipFirstLine);
+    if (!outcome.rows) {
+        err << "tovik-sheet: " << outcome.error << "\n";
+    }
+    return std::move(outcome.rows);
+}
+
 // An import killed before its rename leaves "<asset>.tmp-<pid>" behind; one whose process is gone
 // is removed. A live process's file is another import at work and is left alone.
 void RemoveStaleTemporaries(const fs::path& asset, std::ostream& err) {
@@ -215,39 +236,51 @@ void UnknownMembers(const boost::json::value& text, const boost::json::value& kn
 
 struct ImportArgs {
     fs::path csv;
+    // When set, the rows come from this sheet link through the sheet proxy instead of csv.
+    std::string link;
     fs::path asset;
     std::string list;
     std::string type;
 };
 
+// The asset file read into its type; false (with the reason on err) when it does not read or
+// holds members the type does not have.
 template <class Asset>
-int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool terminal) {
+bool ReadAsset(const fs::path& path, std::string_view type, Asset& asset, std::ostream& err) {
     ProgressBar bar(err, false);
-    std::optional<std::string> assetText = ReadFile(args.asset, err, bar);
+    std::optional<std::string> assetText = ReadFile(path, err, bar);
     if (!assetText) {
-        return SheetCommand::EXIT_FAILED;
+        return false;
     }
-    Tovik::JsonDotNetModule json;
-    Asset asset{};
     std::vector<std::string> unknown;
     try {
-        boost::json::value tree = json.Read(*assetText);
+        boost::json::value tree = Tovik::JsonDotNetModule().Read(*assetText);
         Tovik::JsonConvert::ReadInto(tree, asset);
         UnknownMembers(tree, Tovik::JsonConvert::ToValue(asset), "", unknown);
     } catch (const std::exception& e) {
-        err << "tovik-sheet: " << args.asset.string() << " is not a readable asset: " << e.what() << "\n";
-        return SheetCommand::EXIT_FAILED;
+        err << "tovik-sheet: " << path.string() << " is not a readable asset: " << e.what() << "\n";
+        return false;
     }
     if (!unknown.empty()) {
-        err << "tovik-sheet: " << args.asset.string() << " has members that " << args.type
+        err << "tovik-sheet: " << path.string() << " has members that " << type
             << " does not have (is --type right?):";
         for (const std::string& member : unknown) {
             err << ' ' << member;
         }
         err << "; it is unchanged\n";
+        return false;
+    }
+    RemoveStaleTemporaries(path, err);
+    return true;
+}
+
+template <class Asset>
+int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool terminal) {
+    Tovik::JsonDotNetModule json;
+    Asset asset{};
+    if (!ReadAsset(args.asset, args.type, asset, err)) {
         return SheetCommand::EXIT_FAILED;
     }
-    RemoveStaleTemporaries(args.asset, err);
     const void* list = nullptr;
     if (!args.list.empty()) {
         list = GoogleSheetUtility::FindListField(asset, args.list);
@@ -258,14 +291,24 @@ int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool te
     }
 
     std::error_code ec;
-    ProgressBar progress(err, terminal && fs::file_size(args.csv, ec) >= PROGRESS_MIN_BYTES);
-    std::optional<std::string> csvText = ReadFile(args.csv, err, progress);
-    if (!csvText) {
-        return SheetCommand::EXIT_FAILED;
+    ProgressBar progress(err,
+                         terminal && args.link.empty() && fs::file_size(args.csv, ec) >= PROGRESS_MIN_BYTES);
+    CsvRows rows;
+    if (!args.link.empty()) {
+        std::optional<CsvRows> downloaded = DownloadRows(args.link, false, err);
+        if (!downloaded) {
+            err << "tovik-sheet: " << args.asset.string() << " is unchanged\n";
+            return SheetCommand::EXIT_FAILED;
+        }
+        rows = std::move(*downloaded);
+    } else {
+        std::optional<std::string> csvText = ReadFile(args.csv, err, progress);
+        if (!csvText) {
+            return SheetCommand::EXIT_FAILED;
+        }
+        progress.Show("parsing", 0, 1);
+        rows = GoogleSheetToCSV::ParseCSV(*csvText, false);
     }
-    progress.Show("parsing", 0, 1);
-    CsvRows rows = GoogleSheetToCSV::ParseCSV(*csvText, false);
-    csvText.reset();
     const std::string assetName = args.asset.stem().string();
     ImportOutcome outcome = GoogleSheetUtility::ParseCSVToConfigAsset(
         rows, asset, assetName, {}, list,
@@ -282,7 +325,7 @@ int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool te
         err << "tovik-sheet: the asset has no list of records to import into\n";
         return SheetCommand::EXIT_FAILED;
     case ImportOutcome::Status::NoRows:
-        err << "tovik-sheet: " << args.csv.string() << " has no rows\n";
+        err << "tovik-sheet: " << (args.link.empty() ? args.csv.string() : args.link) << " has no rows\n";
         return SheetCommand::EXIT_FAILED;
     }
     if (!WriteAtomically(args.asset, json.ToJson(asset) + "\n", err)) {
@@ -291,6 +334,33 @@ int Import(const ImportArgs& args, std::ostream& out, std::ostream& err, bool te
     out << assetName << " Change Count: " << outcome.changeCount << "\n";
     return SheetCommand::EXIT_OK;
 }
+
+// The attribution table refilled from its own sheet link through the sheet proxy.
+int AdjustLoad(const fs::path& assetPath, std::ostream& out, std::ostream& err) {
+    Tovik::JsonDotNetModule json;
+    AdjustAnalyticEventConfig config;
+    if (!ReadAsset(assetPath, "AdjustAnalyticEventConfig", config, err)) {
+        return SheetCommand::EXIT_FAILED;
+    }
+    const std::vector<AdjustAnalyticEventConfig::Param> previous = config.listData;
+    std::string error;
+    if (!config.LoadData(error)) {
+        err << "tovik-sheet: " << error << "; " << assetPath.string() << " is unchanged\n";
+        return SheetCommand::EXIT_FAILED;
+    }
+    if (!WriteAtomically(assetPath, json.ToJson(config) + "\n", err)) {
+        return SheetCommand::EXIT_FAILED;
+    }
+    out << assetPath.stem().string()
+        << " Change Count: " << GoogleSheetUtility::CalculateChange(&previous, &config.listData) << "\n";
+    return SheetCommand::EXIT_OK;
+}
+
+// The online commands print their own outcome; the log lines of the download would repeat it.
+struct QuietLog {
+    QuietLog() { Engine::Debug::SetConsoleOutput(false); }
+    ~QuietLog() { Engine::Debug::SetConsoleOutput(true); }
+};
 
 using Importer = int (*)(const ImportArgs&, std::ostream&, std::ostream&, bool);
 
@@ -313,6 +383,9 @@ const char* SheetCommand::Usage() {
     return "usage: tovik-sheet rows FILE [--skip-first-line]\n"
            "       tovik-sheet url LINK\n"
            "       tovik-sheet import FILE --type TYPE --asset ASSET.json [--list FIELD]\n"
+           "       tovik-sheet download LINK [--skip-first-line]\n"
+           "       tovik-sheet import-url LINK --type TYPE --asset ASSET.json [--list FIELD]\n"
+           "       tovik-sheet adjust-load --asset ASSET.json\n"
            "types: AdjustAnalyticEventConfig, NotificationData\n";
 }
 
@@ -363,7 +436,38 @@ int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, s
             << address << "\n";
         return EXIT_OK;
     }
-    if (command == "import") {
+    if (command == "download") {
+        std::optional<std::string> link;
+        bool skip = false;
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--skip-first-line") {
+                skip = true;
+            } else if (!link && !args[i].starts_with("--")) {
+                link = args[i];
+            } else {
+                return UsageError(err, "unexpected argument " + args[i]);
+            }
+        }
+        if (!link) {
+            return UsageError(err, "download needs a LINK");
+        }
+        QuietLog quiet;
+        std::optional<CsvRows> rows = DownloadRows(*link, skip, err);
+        if (!rows) {
+            return EXIT_FAILED;
+        }
+        WriteRows(*rows, out);
+        return out ? EXIT_OK : EXIT_FAILED;
+    }
+    if (command == "adjust-load") {
+        if (args.size() != 3 || args[1] != "--asset" || args[2].empty()) {
+            return UsageError(err, "adjust-load needs --asset ASSET.json");
+        }
+        QuietLog quiet;
+        return AdjustLoad(args[2], out, err);
+    }
+    if (command == "import" || command == "import-url") {
+        const bool fromLink = command == "import-url";
         ImportArgs importArgs;
         std::string type;
         bool haveFile = false;
@@ -391,14 +495,19 @@ int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, s
                     return UsageError(err, "--list needs one FIELD");
                 }
             } else if (!haveFile && !a.starts_with("--")) {
-                importArgs.csv = a;
+                if (fromLink) {
+                    importArgs.link = a;
+                } else {
+                    importArgs.csv = a;
+                }
                 haveFile = true;
             } else {
                 return UsageError(err, "unexpected argument " + a);
             }
         }
         if (!haveFile || type.empty() || importArgs.asset.empty()) {
-            return UsageError(err, "import needs FILE, --type and --asset");
+            return UsageError(err, fromLink ? "import-url needs LINK, --type and --asset"
+                                            : "import needs FILE, --type and --asset");
         }
         importArgs.type = type;
         auto it = Importers().find(type);

@@ -1,4 +1,5 @@
 #include "data/DateTime.h"
+#include "engine/Context.h"
 #include "engine/WallClock.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ TEST(DateTime, CalendarFieldsFromTicks) {
 }
 
 TEST(DateTime, NowAndKindsFollowTheWallClock) {
+    Engine::Context context; // this test's clock and settings end with it, even when it fails
     Engine::WallClock::SetManual(sys_days(2024y / January / 1) + 1h, -3h);
     EXPECT_EQ(DateTime::UtcNow(), DateTime(2024, 1, 1, 1, 0, 0, 0, DateTimeKind::Utc));
     EXPECT_EQ(DateTime::Now(), DateTime(2023, 12, 31, 22));
@@ -37,10 +39,10 @@ TEST(DateTime, NowAndKindsFollowTheWallClock) {
     EXPECT_EQ(DateTime::Now().ToUniversalTime(), DateTime::UtcNow());
     EXPECT_EQ(DateTime::UtcNow().ToLocalTime(), DateTime::Now());
     EXPECT_EQ(DateTime::UtcNow().ToTimePoint(), Engine::WallClock::NowUtc());
-    Engine::WallClock::UseSystem();
 }
 
 TEST(DateTime, IsoTextRoundTripsAndRejectsMalformedText) {
+    Engine::Context context; // this test's clock and settings end with it, even when it fails
     struct Case {
         DateTime value;
         const char* text;
@@ -61,7 +63,6 @@ TEST(DateTime, IsoTextRoundTripsAndRejectsMalformedText) {
     // An offset names an instant, read as local time.
     Engine::WallClock::SetManual(sys_days(2024y / January / 1), 1h);
     EXPECT_EQ(*DateTime::ParseIso("2024-06-01T12:00:00+02:00"), DateTime(2024, 6, 1, 11));
-    Engine::WallClock::UseSystem();
     for (const char* bad : {"", "2024-13-01T00:00:00", "2024-02-30", "2024-01-01T25:00:00",
                             "2024-01-01T10:00:00Q", "2024-1-01", "2024-01-01T10:00:00+2:00", "0000-01-01"}) {
         EXPECT_FALSE(DateTime::ParseIso(bad)) << bad;

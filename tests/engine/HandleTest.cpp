@@ -119,3 +119,16 @@ TEST(Handles, AHookMayDestroyOrSwitchOffOthersWhileAPassWalksThem) {
 }
 
 } // namespace
+
+TEST(Handles, ReachingThroughAStaleHandleAsserts) {
+    Engine::HeadlessHost host;
+    auto previous = Engine::SetAssertHandler(
+        [](const Engine::AssertFailure& f) { throw std::logic_error(std::string(f.message)); });
+    auto& go = Engine::World::Get().CreateGameObject("Gone");
+    Engine::Ref<Engine::GameObject> ref(&go);
+    EXPECT_EQ(ref->GetName(), "Gone");
+    Engine::DestroyImmediate(&go);
+    EXPECT_THROW(ref->GetName(), std::logic_error);
+    EXPECT_THROW((void)*Engine::Ref<Engine::Camera>(), std::logic_error);
+    Engine::SetAssertHandler(std::move(previous));
+}

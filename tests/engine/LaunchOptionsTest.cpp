@@ -95,8 +95,7 @@ TEST(LaunchOptions, RejectsBadCommandLinesNamingTheFlag) {
 }
 
 TEST(LaunchOptions, AppliesToTheApplicationAndSettingsAndFindsTheSceneUnderTheAssetsRoot) {
-    Engine::HeadlessHost host; // resets the application facts after
-    Engine::BuildSettings::Reset();
+    Engine::HeadlessHost host; // its own context: the facts and settings set here end with it
     const auto dataDir = host.DataDir() / "chosen";
     auto o = LaunchOptions::Parse(
         {"--editor", "--platform", "android", "--data-dir", dataDir.string(), "--set", "launch.test=on"});
@@ -105,7 +104,6 @@ TEST(LaunchOptions, AppliesToTheApplicationAndSettingsAndFindsTheSceneUnderTheAs
     EXPECT_EQ(Engine::Application::Platform(), Engine::RuntimePlatform::Android);
     EXPECT_EQ(Engine::Application::PersistentDataPath(), dataDir);
     EXPECT_EQ(Engine::BuildSettings::Get("launch.test"), "on");
-    Engine::BuildSettings::Reset();
 
     o.scene = "assets/config/build.json"; // exists from the source tree, where tests run
     EXPECT_TRUE(std::filesystem::exists(o.ResolveScene()));

@@ -1,4 +1,5 @@
 #include "framework/CustomFixedUpdate.h"
+#include "engine/Context.h"
 #include "engine/Time.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ TEST(CustomFixedUpdateTest, CatchesUpOwedStepsAndKeepsTheRemainder) {
 }
 
 TEST(CustomFixedUpdateTest, BudgetStopsStepsAndLeavesTheRestOwed) {
+    Engine::Context context; // this test's clock and settings end with it, even when it fails
     Engine::Time::UseManualClock();
     int steps = 0;
     // Each step costs 4 ms of (manual) real time; the budget is 10 ms.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using Tovik::AnalyticParams;
 using Tovik::SocialSdk;
 
@@ -162,7 +164,10 @@ TEST_F(SocialSinkTest, ResetCancelsACompletionStillUnderWayAndTheTokenIsNeverWri
     bool completed = false;
     SocialSdk::Init(SocialSdk::SettingsOptions(), [&] { completed = true; });
     SocialSdk::Init(SocialSdk::SettingsOptions(), [&] { ADD_FAILURE() << "second Init must be ignored"; });
+    const auto resetStart = std::chrono::steady_clock::now();
     SocialSdk::Reset(); // must not wait out the delay
+    EXPECT_LT(std::chrono::steady_clock::now() - resetStart, std::chrono::seconds(5))
+        << "Reset waited for the 10 s initialisation delay";
     Engine::MainThreadDispatcher::ExecutePending();
     EXPECT_FALSE(completed);
 

@@ -2,6 +2,7 @@
 
 #include "common/CsvRegexReader.h"
 #include "engine/BuildSettings.h"
+#include "engine/Context.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -121,10 +122,10 @@ TEST(GoogleSheetToCSV, DecodeQueryParametersGroupsRepeatedNames) {
 }
 
 TEST(GoogleSheetToCSV, ExportAddressUsesTheServiceSetting) {
+    Engine::Context context; // this test's clock and settings end with it, even when it fails
     Engine::BuildSettings::Set(GoogleSheetToCSV::SERVICE_URL_SETTING, "https://sheets.test/");
     EXPECT_EQ(GoogleSheetToCSV::ParseGoogleSheetUrl("x/spreadsheets/d/ID/edit#gid=42"),
               "https://sheets.test/spreadsheets/d/ID/export?format=csv&gid=42");
     EXPECT_EQ(GoogleSheetToCSV::ParseGoogleSheetUrl("ID", ""),
               "https://sheets.test/spreadsheets/d/ID/export?format=csv");
-    Engine::BuildSettings::Reset();
 }

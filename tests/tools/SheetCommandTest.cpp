@@ -2,6 +2,7 @@
 
 #include "common/TestLog.h"
 #include "engine/BuildSettings.h"
+#include "engine/Context.h"
 
 #include <boost/json.hpp>
 #include <fstream>
@@ -63,12 +64,12 @@ TEST_F(SheetCommandTest, RowsPrintsOneJsonArrayOfRows) {
 }
 
 TEST_F(SheetCommandTest, UrlPrintsIdsAndExportAddress) {
+    Engine::Context context; // this test's clock and settings end with it, even when it fails
     Engine::BuildSettings::Set("sheet.service_url", "https://sheets.test/");
     ASSERT_EQ(Run({"url", "https://h/spreadsheets/d/DOC/edit#gid=9"}), 0);
     EXPECT_EQ(m_Out.str(), "DOC\n9\nhttps://sheets.test/spreadsheets/d/DOC/export?format=csv&gid=9\n");
     ASSERT_EQ(Run({"url", "https://h/spreadsheets/d/DOC/edit"}), 0);
     EXPECT_EQ(m_Out.str(), "DOC\n\nhttps://sheets.test/spreadsheets/d/DOC/export?format=csv\n");
-    Engine::BuildSettings::Reset();
 }
 
 TEST_F(SheetCommandTest, ImportRewritesTheAssetOnlyWhenEveryCellReads) {

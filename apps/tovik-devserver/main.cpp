@@ -1,0 +1,9 @@
+// tovik-devserver: the loopback development server (see DevServer).
+#include "tools/DevServer.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return Tovik::DevServer::Run(args, std::cout, std::cerr);
+}

@@ -1,0 +1,7 @@
+#include "frame/Components.h"
+
+namespace FrameBench {
+
+void EmptyUpdate::Update() {}
+
+} // namespace FrameBench

@@ -1,0 +1,13 @@
+#pragma once
+// Components whose Update does nothing, compiled apart from the loops that call them, so both the
+// frame and the floor reach them through the base class.
+#include "engine/Component.h"
+
+namespace FrameBench {
+
+class EmptyUpdate : public Engine::Component {
+public:
+    void Update() override;
+};
+
+} // namespace FrameBench

@@ -1,0 +1,19 @@
+#include "tools/VantelEditorHelper.h"
+
+#include "engine/BuildSettings.h"
+#include "engine/WebUtility.h"
+
+#include <boost/json/object.hpp>
+
+namespace _TovikModules {
+
+Engine::WebRequest VantelEditorHelper::GetWebRequestCsvFromAuthUrl(std::string_view url) {
+    boost::json::object body;
+    body["token"] = Engine::BuildSettings::GetOr(PROXY_TOKEN_SETTING, "");
+    body["sheetUrl"] = url;
+    body["format"] = "jsonarray";
+    return Engine::WebRequest::PostJson(
+        Engine::WebUtility::EndpointFromSetting(PROXY_URL_SETTING, PROXY_PATH), body);
+}
+
+} // namespace _TovikModules

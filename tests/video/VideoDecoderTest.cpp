@@ -1,0 +1,274 @@
+#include "ClipFixture.h"
+#include "common/TestLog.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <cstring>
+#include <random>
+#include <thread>
+
+using Engine::VideoDecoder;
+using Engine::VideoDecoderOptions;
+using TestSupport::Clip;
+using TestSupport::Land;
+
+namespace {
+
+constexpr int FRAMES = 90;
+
+struct ContainerFacts {
+    std::int64_t claimedFrames = -1;
+    bool reordered = false; // some packet is decoded before a frame shown earlier (B-frames)
+};
+
+ContainerFacts Inspect(const std::string& path) {
+    ContainerFacts facts;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        return facts;
+    }
+    avformat_find_stream_info(format, nullptr);
+    facts.claimedFrames = format->streams[0]->nb_frames;
+    AVPacket* packet = av_packet_alloc();
+    std::int64_t highest = INT64_MIN;
+    while (av_read_frame(format, packet) >= 0) {
+        facts.reordered = facts.reordered || packet->pts < highest;
+        highest = std::max(highest, packet->pts);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return facts;
+}
+
+struct ClipCase {
+    const char* name;
+    const char* codec;
+    std::size_t cacheBytes;
+};
+
+void PrintTo(const ClipCase& c, std::ostream* out) {
+    *out << c.name << (c.cacheBytes > 1 ? " cached" : " uncached");
+}
+
+class ExactSeek : public ::testing::TestWithParam<ClipCase> {};
+
+// Every landing is checked against the number the frame draws of itself, with the cache kept to
+// one frame (every landing decodes) and with the usual cache.
+TEST_P(ExactSeek, RandomSeeksAndSingleStepsLandOnTheFrameAsked) {
+    const ClipCase& c = GetParam();
+    const std::string path = Clip(c.name, FRAMES, c.codec);
+    VideoDecoderOptions options;
+    options.cacheBytes = c.cacheBytes;
+    VideoDecoder decoder(path, options);
+    ASSERT_TRUE(decoder.WaitUntilSettled(std::chrono::seconds(20)));
+    ASSERT_EQ(decoder.FrameCount(), std::uint64_t(FRAMES));
+
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pick(0, FRAMES - 1);
+    int wrong = 0;
+    for (int i = 0; i < 500; ++i) {
+        const int target = pick(random);
+        wrong += Land(decoder, target) != target;
+    }
+    for (int target = 0; target < FRAMES; ++target) {
+        wrong += Land(decoder, target) != target;
+    }
+    for (int target = FRAMES - 1; target >= 0; --target) {
+        wrong += Land(decoder, target) != target;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(decoder.FlushErrors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ExactSeek,
+                         ::testing::Values(ClipCase{"mjpeg.avi", "mjpeg", 1},
+                                           ClipCase{"mjpeg.mkv", "mjpeg", 1}, ClipCase{"h264.mp4", "h264", 1},
+                                           ClipCase{"h264.mkv", "h264", 1},
+                                           ClipCase{"h264.mp4", "h264", std::size_t(64) << 20}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 ch = ch == '.' ? '_' : ch;
+                             }
+                             return name + (info.param.cacheBytes > 1 ? "_cached" : "_uncached");
+                         });
+
+TEST(FrameIndex, CountsFramesAndKeyframesByDemuxingWhateverTheContainerClaims) {
+    const std::string mkv = Clip("h264.mkv", FRAMES, "h264");
+    const ContainerFacts facts = Inspect(mkv);
+    ASSERT_EQ(facts.claimedFrames, 0) << "the premise: Matroska states no frame count";
+    ASSERT_TRUE(facts.reordered) << "the premise: the H.264 clips carry B-frames";
+
+    VideoDecoder decoder(mkv);
+    ASSERT_TRUE(decoder.WaitUntilSettled(std::chrono::seconds(20)));
+    EXPECT_EQ(decoder.FrameCount(), std::uint64_t(FRAMES));
+    EXPECT_EQ(decoder.Keyframes(), (std::vector<std::int64_t>{0, 30, 60}));
+    EXPECT_DOUBLE_EQ(decoder.FrameRate(), 30.0);
+    EXPECT_EQ(decoder.Width(), 160);
+
+    VideoDecoder intra(Clip("mjpeg.mkv", FRAMES, "mjpeg"));
+    ASSERT_TRUE(intra.WaitUntilSettled(std::chrono::seconds(20)));
+    EXPECT_EQ(intra.Keyframes().size(), std::size_t(FRAMES));
+}
+
+TEST(FrameIndex, CountReadsZeroUntilTheIndexIsReady) {
+    VideoDecoder decoder(Clip("h264.mp4", FRAMES, "h264"));
+    // Watched while the worker indexes: a count shows only once the decoder says it is ready.
+    bool early = true;
+    for (int i = 0; i < 100000 && !decoder.IsReady(); ++i) {
+        const std::uint64_t count = decoder.FrameCount();
+        early = early && (count == 0 || decoder.IsReady());
+    }
+    EXPECT_TRUE(early);
+    ASSERT_TRUE(decoder.WaitUntilSettled(std::chrono::seconds(20)));
+    EXPECT_EQ(decoder.FrameCount(), std::uint64_t(FRAMES));
+}
+
+TEST(FrameCache, AStepBackAfterASeekCostsNoDecode) {
+    VideoDecoder decoder(Clip("h264.mp4", FRAMES, "h264"));
+    ASSERT_EQ(Land(decoder, 50), 50);
+    const auto before = decoder.Stats();
+    ASSERT_EQ(Land(decoder, 49), 49);
+    ASSERT_EQ(Land(decoder, 48), 48);
+    const auto after = decoder.Stats();
+    EXPECT_EQ(after.decodedFrames, before.decodedFrames);
+    EXPECT_EQ(after.cacheHits, before.cacheHits + 2);
+    // A step forward goes on from the decoder's place instead of seeking again.
+    ASSERT_EQ(Land(decoder, 51), 51);
+    EXPECT_EQ(decoder.Stats().seeks, after.seeks);
+}
+
+TEST(Requests, AsksCoalesceAndTheLatestWins) {
+    VideoDecoder decoder(Clip("h264.mp4", FRAMES, "h264"), VideoDecoderOptions{1, 8});
+    ASSERT_TRUE(decoder.WaitUntilSettled(std::chrono::seconds(20)));
+    for (int target = 0; target < FRAMES; target += 3) {
+        decoder.Request(target);
+    }
+    decoder.Request(-5);
+    decoder.Request(1000);
+    auto frame = decoder.WaitForFrame(FRAMES - 1, std::chrono::seconds(20));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->index, FRAMES - 1) << "asks beyond the clip are clamped";
+    EXPECT_EQ(TestSupport::BlocksOf(*frame), FRAMES - 1);
+    EXPECT_LT(decoder.Stats().delivered, std::uint64_t(FRAMES / 3));
+    EXPECT_EQ(Land(decoder, -3), 0);
+}
+
+TEST(Requests, PlayingDecodesAheadSoTheNextFramesAreCached) {
+    VideoDecoder decoder(Clip("h264.mp4", FRAMES, "h264"));
+    decoder.SetPlaying(true);
+    ASSERT_EQ(Land(decoder, 10), 10);
+    // Give the worker time to read ahead, then walk on without any decoding.
+    for (int i = 0; i < 200 && decoder.Stats().decodedFrames < 19; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto before = decoder.Stats();
+    for (int target = 11; target <= 18; ++target) {
+        ASSERT_EQ(Land(decoder, target), target);
+    }
+    EXPECT_GE(decoder.Stats().cacheHits, before.cacheHits + 8 - 2);
+}
+
+// Overwrites `length` bytes at the given fraction of the file.
+std::string Damaged(const std::string& source, const std::string& name, double at, std::size_t length,
+                    char fill) {
+    std::string bytes = TestSupport::ReadFile(source);
+    const std::size_t start = static_cast<std::size_t>(bytes.size() * at);
+    for (std::size_t i = start; i < std::min(bytes.size(), start + length); ++i) {
+        bytes[i] = fill;
+    }
+    const std::string path = source + "." + name;
+    TestSupport::WriteFile(path, bytes);
+    return path;
+}
+
+std::string Truncated(const std::string& source, double at) {
+    std::string bytes = TestSupport::ReadFile(source);
+    const std::string path = source + ".cut" + source.substr(source.rfind('.'));
+    TestSupport::WriteFile(path, bytes.substr(0, static_cast<std::size_t>(bytes.size() * at)));
+    return path;
+}
+
+// An MJPEG AVI whose pictures and header claim a width no screen has.
+std::string Oversized(const std::string& source) {
+    std::string bytes = TestSupport::ReadFile(source);
+    auto put = [&](std::size_t at, std::uint32_t value, bool bigEndian16) {
+        if (bigEndian16) {
+            bytes[at] = static_cast<char>(value >> 8);
+            bytes[at + 1] = static_cast<char>(value & 0xff);
+        } else {
+            std::memcpy(&bytes[at], &value, 4);
+        }
+    };
+    const std::size_t strf = bytes.find("strf");
+    const std::size_t avih = bytes.find("avih");
+    put(strf + 12, 20000, false);
+    put(strf + 16, 16, false);
+    put(avih + 40, 20000, false);
+    put(avih + 44, 16, false);
+    // Every JPEG start-of-frame: height then width, big-endian.
+    for (std::size_t at = bytes.find("\xff\xc0"); at != std::string::npos;
+         at = bytes.find("\xff\xc0", at + 2)) {
+        put(at + 5, 16, true);
+        put(at + 7, 20000, true);
+    }
+    const std::string path = source + ".huge.avi";
+    TestSupport::WriteFile(path, bytes);
+    return path;
+}
+
+struct BadClip {
+    std::string name;
+    std::string path;
+    std::string reason;   // part of the one error line
+    std::uint64_t frames; // the frames that stay: those read before a fault
+    int damagedFrames;    // frames whose pictures may be spoilt
+};
+
+TEST(BadClips, OneErrorLineNamingTheFileAndTheReasonAndOnlyTheFramesBeforeTheFault) {
+    TestSupport::TempDir folder;
+    TestSupport::WriteFile(folder / "notes.mkv", "this is not a video at all\n");
+    const std::string avi = Clip("bad-source.avi", FRAMES, "mjpeg");
+    const std::string mkv = Clip("bad-source.mkv", FRAMES, "h264");
+    const std::vector<BadClip> cases = {
+        {"missing", (folder / "absent.mkv").string(), "cannot open (No such file or directory)", 0, 0},
+        {"not a video", (folder / "notes.mkv").string(), "cannot open (Invalid data", 0, 0},
+        {"zero frames", Clip("empty.avi", 0, "mjpeg"), "no frames", 0, 0},
+        {"absurd dimensions", Oversized(avi), "absurd dimensions 20000x16", 0, 0},
+        // Matroska framing broken half way: the demuxer would skip ahead, the index stops.
+        {"container corrupt in the middle", Damaged(mkv, "framing.mkv", 0.5, 300, '\x5a'),
+         "corrupt data after frame", 37, 0},
+        // One picture's data overwritten: every frame is still there and exact, one is spoilt.
+        {"picture corrupt in the middle", Damaged(avi, "picture.avi", 0.5, 3000, '\x5a'),
+         "frame 45 is damaged", FRAMES, 1},
+        {"truncated", Truncated(mkv, 0.5), "ends early: 37 frames of the 90 it declares", 37, 0},
+    };
+    for (const BadClip& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::LogCapture log;
+        {
+            VideoDecoder decoder(c.path);
+            ASSERT_TRUE(decoder.WaitUntilSettled(std::chrono::seconds(20)));
+            EXPECT_EQ(decoder.FrameCount(), c.frames);
+            EXPECT_EQ(decoder.HasFailed(), c.frames == 0);
+            int spoilt = 0;
+            for (std::int64_t frame = 0; frame < static_cast<std::int64_t>(decoder.FrameCount()); ++frame) {
+                spoilt += Land(decoder, frame) != frame;
+            }
+            EXPECT_LE(spoilt, c.damagedFrames);
+            decoder.Request(3);
+            EXPECT_FALSE(c.frames == 0 && decoder.WaitForFrame(3, std::chrono::milliseconds(50)));
+            decoder.FlushErrors();
+        }
+        ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Messages());
+        const std::string& line = log.Lines()[0].message;
+        EXPECT_EQ(log.Lines()[0].type, Engine::LogType::Error);
+        EXPECT_EQ(line.rfind("Video " + c.path + ": ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    }
+}
+
+} // namespace
