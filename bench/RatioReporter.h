@@ -43,6 +43,12 @@ public:
         std::printf("%s: %.3f\n", label.c_str(), n->second / d->second * scale);
     }
 
+    // The run's real time per iteration in its own unit; a negative value when it is missing.
+    double TimeOf(const std::string& name) const {
+        auto it = m_Times.find(name);
+        return it == m_Times.end() ? -1.0 : it->second;
+    }
+
 private:
     std::map<std::string, double> m_Times;
     std::map<std::string, bool> m_FromMedian;
