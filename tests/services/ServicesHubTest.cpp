@@ -15,7 +15,9 @@
 #include "framework/EventList.h"
 #include "framework/Pool.h"
 #include "services/EventCountModule.h"
+#include "services/ITrackingFormSender.h"
 #include "services/ServiceData.h"
+#include "services/SetUpFacebookModule.h"
 #include "services/ads/AdsMock.h"
 
 #include <limits>
@@ -487,6 +489,83 @@ TEST_F(ServicesHubTest, UtilityOperations) {
     EXPECT_EQ(ServicesController::GetIntDeviceVerion("16.1.2"), 16001);
     EXPECT_THROW(ServicesController::GetIntDeviceVerion("16"), std::invalid_argument);
     EXPECT_EQ(ServicesController::MyEscapeURL("a b+c&d"), "a%20b%2Bc%26d");
+}
+
+} // namespace
+
+namespace {
+
+class RecordingFormSender final : public ITrackingFormSender {
+public:
+    void PostForm(const std::string& url, const std::string& formBody) override {
+        posts.push_back({url, formBody});
+    }
+    std::vector<std::pair<std::string, std::string>> posts;
+};
+
+TEST_F(ServicesHubTest, TrackingFormCarriesTheFieldsInOrderEscapedOnce) {
+    Engine::BuildSettings::Set("tracking_analytics.url", "http://127.0.0.1:8790/");
+    ServicesController& hub = Load();
+    auto sender = std::make_shared<RecordingFormSender>();
+    hub.SetTrackingFormSender(sender);
+    hub.SendATTAnalytic("att allow&go");
+    ASSERT_EQ(sender->posts.size(), 1u);
+    EXPECT_EQ(sender->posts[0].first, "http://127.0.0.1:8790/sendAnalyticEvent.php");
+    const std::string& body = sender->posts[0].second;
+    EXPECT_TRUE(body.starts_with("data%5BbundleId%5D=")) << body;
+    EXPECT_NE(body.find("&data%5BeventName%5D=att+allow%26go&data%5BdeviceModel%5D="), std::string::npos) << body;
+    EXPECT_LT(body.find("deviceVersion"), body.find("appVersion"));
+}
+
+TEST_F(ServicesHubTest, EachAdsDoneStartsALoadingLoopUnlessNoAdsIsStored) {
+    Engine::Application::SetEditor(true);
+    ServicesController& hub = Load();
+    auto ads = ScriptAds(hub);
+    RunUntil(6.05); // the loop started at creation loads at 3 and 6
+    EXPECT_EQ(ads->Count("load", AdsEnum::INTERSTITIAL), 2);
+    EventController::RaiseEvent(Service::INIT_AD_DONE);
+    EXPECT_EQ(ads->Count("load", AdsEnum::BANNER_BOTTOM), 1);
+    EXPECT_EQ(ads->Count("show", AdsEnum::BANNER_BOTTOM), 1);
+    EXPECT_EQ(ads->Count("load", AdsEnum::INTERSTITIAL), 3); // the new loop loads at once
+    RunUntil(8.5);
+    EXPECT_EQ(ads->Count("load", AdsEnum::INTERSTITIAL), 3);
+    RunUntil(9.5);
+    EXPECT_EQ(ads->Count("load", AdsEnum::INTERSTITIAL), 5); // two loops side by side
+    EXPECT_EQ(ads->Count("load", AdsEnum::REWARD), 5);
+
+    hub.GetServiceData()->isNoAds = true;
+    EventController::RaiseEvent(Service::INIT_AD_DONE);
+    RunUntil(11.5);
+    EXPECT_EQ(ads->Count("load", AdsEnum::BANNER_BOTTOM), 1);
+    EXPECT_EQ(ads->Count("load", AdsEnum::INTERSTITIAL), 5);
+}
+
+TEST_F(ServicesHubTest, SocialSdkSetUpReportsItsOutcomeAndRefusesASecondStart) {
+    struct Case {
+        SocialSdkInitOutcome outcome;
+        SdkState state;
+        const char* line;
+    };
+    for (const Case& c : {Case{SocialSdkInitOutcome::Succeed, SdkState::Initialized, "Facebook init done"},
+                          Case{SocialSdkInitOutcome::Fail, SdkState::NotInit, "Facebook init fail"}}) {
+        SCOPED_TRACE(c.line);
+        SocialSdk::Reset();
+        SocialSdk::SetInitDelay(std::chrono::milliseconds{0});
+        SocialSdk::SetInitOutcome(c.outcome);
+        host.ClearLogs();
+        SetUpFacebookModule module;
+        std::vector<bool> results;
+        module.Init([&](bool ok) { results.push_back(ok); });
+        EXPECT_EQ(module.GetState(), SdkState::Initializing);
+        module.Init([&](bool ok) { results.push_back(ok); });
+        EXPECT_TRUE(host.HasLog("Call Init Facebook while initializing"));
+        SocialSdk::WaitForInitWorker();
+        host.Step();
+        EXPECT_EQ(module.GetState(), c.state);
+        EXPECT_EQ(results, std::vector<bool>{c.state == SdkState::Initialized});
+        EXPECT_TRUE(host.HasLog(c.line));
+        EXPECT_TRUE(host.HasLog("Facebook AppID: tovik-local-app"));
+    }
 }
 
 } // namespace
