@@ -352,12 +352,19 @@ struct GuiState final : GuiRendererClient {
         }
         const float size = FontPixels(style);
         const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
+        const int anchor = static_cast<int>(style.alignment);
+        const int column = anchor % 3; // left, centre, right
+        const int row = anchor / 3;    // upper, middle, lower
         ImVec2 at(min.x + style.paddingX, min.y + style.paddingY);
-        if (style.alignment != TextAnchor::UpperLeft) {
-            at.y = min.y + ((max.y - min.y) - extent.y) * 0.5f;
-        }
-        if (style.alignment == TextAnchor::MiddleCenter) {
+        if (column == 1) {
             at.x = min.x + ((max.x - min.x) - extent.x) * 0.5f;
+        } else if (column == 2) {
+            at.x = max.x - style.paddingX - extent.x;
+        }
+        if (row == 1) {
+            at.y = min.y + ((max.y - min.y) - extent.y) * 0.5f;
+        } else if (row == 2) {
+            at.y = max.y - style.paddingY - extent.y;
         }
         const ImVec4 clip(min.x, min.y, max.x, max.y);
         ImGui::GetWindowDrawList()->AddText(font, size, ImVec2(std::floor(at.x), std::floor(at.y)),

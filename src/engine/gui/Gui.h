@@ -7,6 +7,7 @@
 // says when it holds the keyboard or the pointer so the game can leave those alone. Calls outside
 // a frame do nothing. Main thread only.
 #include "engine/Renderer.h"
+#include "engine/TextAnchor.h"
 #include "engine/Vector.h"
 
 #include <functional>
@@ -14,8 +15,6 @@
 #include <string_view>
 
 namespace Engine {
-
-enum class TextAnchor { UpperLeft, MiddleLeft, MiddleCenter };
 
 struct GuiStyle {
     enum class Kind { Button, TextField, Label, Box };
