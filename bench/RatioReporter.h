@@ -43,10 +43,11 @@ public:
         std::printf("%s: %.3f\n", label.c_str(), n->second / d->second * scale);
     }
 
-    // The run's real time per iteration in its own unit; a negative value when it is missing.
-    double TimeOf(const std::string& name) const {
-        auto it = m_Times.find(name);
-        return it == m_Times.end() ? -1.0 : it->second;
+    // Prints "label: x" with x = the run's real time per iteration, in its own time unit.
+    void PrintTime(const std::string& label, const std::string& name) const {
+        if (auto t = m_Times.find(name); t != m_Times.end()) {
+            std::printf("%s: %.3f\n", label.c_str(), t->second);
+        }
     }
 
 private:
