@@ -22,6 +22,8 @@
 #include "services/ServicesController.h"
 #include "services/abtest/ABTestController.h"
 #include "services/ads/AdsController.h"
+#include "services/ads/BannerAds.h"
+#include "services/ads/BannerAdsUI.h"
 #include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
@@ -61,6 +63,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<GamePlayGroup>("GamePlayGroup");
     ComponentRegistry::Register<GameController>("GameController");
     ComponentRegistry::Register<AdsController>("AdsController");
+    ComponentRegistry::Register<BannerAds>("BannerAds");
+    ComponentRegistry::Register<BannerAdsUI>("BannerAdsUI");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");
     ComponentRegistry::Register<BasePopup>("BasePopup");

@@ -118,7 +118,7 @@ public:
     bool IsConfigNoAds();
     void ActiveNoAds(bool isActive);
     void SetActiveBanner(AdsEnum bannerType, bool isActive);
-    // Needs the UI toolkit's banner canvas; until then it logs a warning and shows nothing.
+    // Instantiates the packaged "CanvasBanner" canvas and sizes its placeholder banner.
     void ShowWhiteBanner();
     // The banner height in canvas units for a screen scaler whose vertical scale is given.
     float GetBannerHeight(float scalerScaleY);

@@ -2,13 +2,17 @@
 #include "data/IDataService.h"
 #include "data/NumberText.h"
 #include "engine/Application.h"
+#include "engine/BuildSettings.h"
 #include "engine/Debug.h"
+#include "engine/SceneLoader.h"
 #include "engine/Time.h"
+#include "engine/ui/CanvasScaler.h"
 #include "framework/Pool.h"
 #include "services/EventCountModule.h"
 #include "services/RetentionModule.h"
 #include "services/ServiceData.h"
 #include "services/ServicesController.h"
+#include "services/ads/BannerAds.h"
 #include "services/ads/IAdsService.h"
 #include "services/analytics/AnalyticEvent.h"
 #include "services/analytics/IAnalyticEvent.h"
@@ -16,6 +20,7 @@
 
 #include <cmath>
 #include <exception>
+#include <filesystem>
 
 namespace Tovik {
 
@@ -62,8 +67,8 @@ void ServicesController::PushEvent(const std::string& eventName, float value, An
                     map[entry.key()] = std::move(entry.value());
                 }
             } catch (const std::exception& e) {
-                Engine::Debug::LogError("PushEvent " + eventName + ": the custom parameters failed (" + e.what() +
-                                        "); the event was not pushed");
+                Engine::Debug::LogError("PushEvent " + eventName + ": the custom parameters failed (" +
+                                        e.what() + "); the event was not pushed");
                 return;
             } catch (...) {
                 Engine::Debug::LogError("PushEvent " + eventName +
@@ -98,7 +103,8 @@ void ServicesController::PushMilestone(const std::string& prefix, int count) {
     PushEvent(prefix + std::to_string(count), 1, nullptr);
 }
 
-void ServicesController::ShowFullAds(std::function<void()> closeCallback, std::function<void()> canShowCallback,
+void ServicesController::ShowFullAds(std::function<void()> closeCallback,
+                                     std::function<void()> canShowCallback,
                                      std::function<void()> cantShowCallback) {
     Init();
     if (Config().IsNoAds || Engine::Application::IsEditor() || m_ServiceData->isNoAds) {
@@ -113,25 +119,25 @@ void ServicesController::ShowFullAds(std::function<void()> closeCallback, std::f
         return;
     }
     Engine::Ref<ServicesController> self(this);
-    m_Ads->Show(AdsEnum::INTERSTITIAL, [self, closeCallback = std::move(closeCallback),
-                                        canShowCallback = std::move(canShowCallback),
-                                        cantShowCallback = std::move(cantShowCallback)](const AdsEventArgs& result) {
-        ServicesController* hub = self.Get();
-        if (result.isSuccess) {
-            if (hub) {
-                hub->PushEvent("show_full_ad", 1, nullptr);
-                hub->lastFullAdsTime = RealNow();
-                int count = hub->m_EventCount->GetCount("show_full_ad");
-                if (IsInterMilestone(count)) {
-                    hub->PushMilestone("inter_", count);
-                }
-            }
-            SafeInvoke(canShowCallback);
-        } else {
-            SafeInvoke(cantShowCallback);
-        }
-        SafeInvoke(closeCallback);
-    });
+    m_Ads->Show(AdsEnum::INTERSTITIAL,
+                [self, closeCallback = std::move(closeCallback), canShowCallback = std::move(canShowCallback),
+                 cantShowCallback = std::move(cantShowCallback)](const AdsEventArgs& result) {
+                    ServicesController* hub = self.Get();
+                    if (result.isSuccess) {
+                        if (hub) {
+                            hub->PushEvent("show_full_ad", 1, nullptr);
+                            hub->lastFullAdsTime = RealNow();
+                            int count = hub->m_EventCount->GetCount("show_full_ad");
+                            if (IsInterMilestone(count)) {
+                                hub->PushMilestone("inter_", count);
+                            }
+                        }
+                        SafeInvoke(canShowCallback);
+                    } else {
+                        SafeInvoke(cantShowCallback);
+                    }
+                    SafeInvoke(closeCallback);
+                });
 }
 
 bool ServicesController::IsCanShowFullAdsWithTime(float timeCondition) {
@@ -156,8 +162,8 @@ bool ServicesController::ShowFullAdsWithTime(float timeCondition, std::function<
     return false;
 }
 
-void ServicesController::ShowRewardAds(std::function<void()> closeCallback, std::function<void()> skipCallback,
-                                       bool isResetInterCD) {
+void ServicesController::ShowRewardAds(std::function<void()> closeCallback,
+                                       std::function<void()> skipCallback, bool isResetInterCD) {
     Init();
     Engine::Ref<ServiceData> record = Pool::Get<ServiceData>();
     if (Engine::Application::IsEditor() || Config().IsNoAds || record->isNoAdsReward) {
@@ -235,7 +241,27 @@ void ServicesController::SetActiveBanner(AdsEnum, bool isActive) {
 }
 
 void ServicesController::ShowWhiteBanner() {
-    Engine::Debug::LogWarning("ShowWhiteBanner: the banner canvas needs the UI toolkit; nothing is shown");
+    const std::filesystem::path resource = Engine::Assets::Root() / "resources" / "CanvasBanner.json";
+    Engine::Scene* canvas = nullptr;
+    try {
+        canvas = &Engine::SceneLoader::LoadFile(resource);
+    } catch (const std::exception& e) {
+        Engine::Debug::LogError(std::string("ShowWhiteBanner: the banner canvas did not load (") + e.what() +
+                                ")");
+        return;
+    }
+    Engine::CanvasScaler* scaler = nullptr;
+    BannerAds* banner = nullptr;
+    for (const auto& root : canvas->RootObjects()) {
+        scaler = scaler ? scaler : root->GetComponentInChildren<Engine::CanvasScaler>(true);
+        banner = banner ? banner : root->GetComponentInChildren<BannerAds>(true);
+    }
+    if (!scaler || !banner) {
+        Engine::Debug::LogError("ShowWhiteBanner: " + resource.string() + " has no " +
+                                (!scaler ? "CanvasScaler" : "BannerAds"));
+        return;
+    }
+    banner->SetBannerHeight(GetBannerHeight(scaler->gameObject().transform().localScale.y));
 }
 
 float ServicesController::GetBannerHeight(float scalerScaleY) {
@@ -274,7 +300,8 @@ void ServicesController::RequestTimeServer() {
 void ServicesController::SetPushCustomEventFirebase() {
     const ServicesConfig& cfg = Config();
     if (cfg.remoteCustomEventFirebase && m_FirebaseAnalytic && m_DataRemote) {
-        m_FirebaseAnalytic->SetIsDisable(!m_DataRemote->GetBool(cfg.remoteCustomEventFirebase->keyName, true));
+        m_FirebaseAnalytic->SetIsDisable(
+            !m_DataRemote->GetBool(cfg.remoteCustomEventFirebase->keyName, true));
     }
 }
 
