@@ -18,6 +18,7 @@
 #include "framework/Templates.h"
 #include "game/GameController.h"
 #include "game/GamePlayGroup.h"
+#include "game/TouchRotate.h"
 #include "services/SaveLog.h"
 #include "services/ServicesController.h"
 #include "services/abtest/ABTestController.h"
@@ -65,6 +66,7 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<AdsController>("AdsController");
     ComponentRegistry::Register<BannerAds>("BannerAds");
     ComponentRegistry::Register<BannerAdsUI>("BannerAdsUI");
+    ComponentRegistry::Register<TouchRotate>("TouchRotate");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");
     ComponentRegistry::Register<BasePopup>("BasePopup");
