@@ -18,6 +18,7 @@
 #include "framework/Templates.h"
 #include "game/GamePlayGroup.h"
 #include "services/SaveLog.h"
+#include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
 #include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
@@ -78,6 +79,7 @@ void ResetFrameworkStatics() {
     BaseBehaviour::ClearFindCache();
     CameraHelper::SetMainCam(nullptr);
     SaveLog::Reset();
+    ServiceFaults::Reset();
 }
 
 } // namespace Tovik

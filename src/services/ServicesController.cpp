@@ -1,6 +1,7 @@
 // Binding, start-up, lifecycle and events of the services hub.
 #include "services/ServicesController.h"
 
+#include "data/Game.h"
 #include "data/JsonDotNetModule.h"
 #include "data/LocalPrefsModule.h"
 #include "data/NumberText.h"
@@ -38,6 +39,7 @@
 #include "services/analytics/AnalyticEventMock.h"
 #include "services/analytics/FBAnalyticEvent.h"
 #include "services/analytics/IAnalyticEvent.h"
+#include "services/online/FaultyServices.h"
 #include "services/online/ITimeServer.h"
 #include "services/online/IUserLocation.h"
 
@@ -182,8 +184,9 @@ void ServicesController::InitBindingInjection() {
     } else {
         m_DataSecure = std::make_unique<SecureLocalPrefsModule>(*m_Json);
     }
-    m_Location = std::make_unique<NoUserLocation>();
-    m_TimeServer = std::make_unique<DeviceClockTimeServer>(*this);
+    // Wrapped so the debug menu's service faults reach whatever module is bound.
+    m_Location = std::make_unique<FaultyUserLocation>(std::make_unique<NoUserLocation>());
+    m_TimeServer = std::make_unique<FaultyTimeServer>(std::make_unique<DeviceClockTimeServer>(*this));
     m_EventCount = std::make_unique<EventCountModule>(*m_DataNormal);
     m_Retention = std::make_unique<RetentionModule>(*m_DataNormal, *m_TimeServer);
     if (m_DataRemote) {
@@ -200,10 +203,10 @@ void ServicesController::BindServiceData() {
         // Kept aside before the next save overwrites it; enciphered, as it was stored.
         std::filesystem::path kept = UnreadableValues::Keep(
             SERVICE_DATA_KEY, StringCipher::EncryptMarked(m_DataSecure->GetObjectJson(SERVICE_DATA_KEY)));
-        Engine::Debug::LogError(std::string("ServicesController: the stored \"") + std::string(SERVICE_DATA_KEY) +
-                                "\" is not a services record (" + e.what() + "); starting from a fresh one" +
-                                (kept.empty() ? std::string(" (it could not be kept aside)")
-                                              : "; kept in " + kept.string()));
+        Engine::Debug::LogError(
+            std::string("ServicesController: the stored \"") + std::string(SERVICE_DATA_KEY) +
+            "\" is not a services record (" + e.what() + "); starting from a fresh one" +
+            (kept.empty() ? std::string(" (it could not be kept aside)") : "; kept in " + kept.string()));
         data = ServiceData{};
     }
     Pool::Set<ServiceData>(std::make_shared<ServiceData>(std::move(data)));
@@ -307,13 +310,15 @@ void ServicesController::RequestUserIdfa() {
         return;
     }
     Engine::Ref<ServicesController> self(this);
-    AdvertisingIdentifier::Request([self](const std::string& id, bool trackingEnabled, const std::string& error) {
-        Engine::Debug::Log("advertisingId " + id + " , " + (trackingEnabled ? "True" : "False") + " , " + error);
-        ServicesController* hub = self.Get();
-        if (hub && !IsBlank(id)) {
-            hub->m_UserIDFA = id;
-        }
-    });
+    AdvertisingIdentifier::Request(
+        [self](const std::string& id, bool trackingEnabled, const std::string& error) {
+            Engine::Debug::Log("advertisingId " + id + " , " + (trackingEnabled ? "True" : "False") + " , " +
+                               error);
+            ServicesController* hub = self.Get();
+            if (hub && !IsBlank(id)) {
+                hub->m_UserIDFA = id;
+            }
+        });
 }
 
 void ServicesController::SendATTAnalytic(const std::string& eventName) {
@@ -399,6 +404,11 @@ void ServicesController::BehaviourQuitApp() {
 }
 
 void ServicesController::SaveData() {
+    // A debug reset deleted the stored data and quits: a save now (at pause or quit) would write
+    // part of it back.
+    if (Engine::Ref<Tovik::Game> game = Pool::Get<Tovik::Game>(); game && game->isDebugReset) {
+        return;
+    }
     Init();
     m_DataSecure->SetObject(SERVICE_DATA_KEY, *m_ServiceData);
     m_DataNormal->Save();
@@ -524,8 +534,8 @@ int ServicesController::GetIntDeviceVerion(const std::string& version) {
     }
     size_t end = version.find('.', dot + 1);
     std::optional<int> major = NumberText::Parse<int>(std::string_view(version).substr(0, dot));
-    std::optional<int> minor = NumberText::Parse<int>(
-        std::string_view(version).substr(dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1));
+    std::optional<int> minor = NumberText::Parse<int>(std::string_view(version).substr(
+        dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1));
     if (!major || !minor) {
         throw std::invalid_argument("GetIntDeviceVerion: '" + version + "' is not a version");
     }
