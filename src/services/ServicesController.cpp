@@ -203,10 +203,10 @@ void ServicesController::BindServiceData() {
         // Kept aside before the next save overwrites it; enciphered, as it was stored.
         std::filesystem::path kept = UnreadableValues::Keep(
             SERVICE_DATA_KEY, StringCipher::EncryptMarked(m_DataSecure->GetObjectJson(SERVICE_DATA_KEY)));
-        Engine::Debug::LogError(
-            std::string("ServicesController: the stored \"") + std::string(SERVICE_DATA_KEY) +
-            "\" is not a services record (" + e.what() + "); starting from a fresh one" +
-            (kept.empty() ? std::string(" (it could not be kept aside)") : "; kept in " + kept.string()));
+        Engine::Debug::LogError(std::string("ServicesController: the stored \"") + std::string(SERVICE_DATA_KEY) +
+                                "\" is not a services record (" + e.what() + "); starting from a fresh one" +
+                                (kept.empty() ? std::string(" (it could not be kept aside)")
+                                              : "; kept in " + kept.string()));
         data = ServiceData{};
     }
     Pool::Set<ServiceData>(std::make_shared<ServiceData>(std::move(data)));
@@ -310,15 +310,13 @@ void ServicesController::RequestUserIdfa() {
         return;
     }
     Engine::Ref<ServicesController> self(this);
-    AdvertisingIdentifier::Request(
-        [self](const std::string& id, bool trackingEnabled, const std::string& error) {
-            Engine::Debug::Log("advertisingId " + id + " , " + (trackingEnabled ? "True" : "False") + " , " +
-                               error);
-            ServicesController* hub = self.Get();
-            if (hub && !IsBlank(id)) {
-                hub->m_UserIDFA = id;
-            }
-        });
+    AdvertisingIdentifier::Request([self](const std::string& id, bool trackingEnabled, const std::string& error) {
+        Engine::Debug::Log("advertisingId " + id + " , " + (trackingEnabled ? "True" : "False") + " , " + error);
+        ServicesController* hub = self.Get();
+        if (hub && !IsBlank(id)) {
+            hub->m_UserIDFA = id;
+        }
+    });
 }
 
 void ServicesController::SendATTAnalytic(const std::string& eventName) {
@@ -534,8 +532,8 @@ int ServicesController::GetIntDeviceVerion(const std::string& version) {
     }
     size_t end = version.find('.', dot + 1);
     std::optional<int> major = NumberText::Parse<int>(std::string_view(version).substr(0, dot));
-    std::optional<int> minor = NumberText::Parse<int>(std::string_view(version).substr(
-        dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1));
+    std::optional<int> minor = NumberText::Parse<int>(
+        std::string_view(version).substr(dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1));
     if (!major || !minor) {
         throw std::invalid_argument("GetIntDeviceVerion: '" + version + "' is not a version");
     }
