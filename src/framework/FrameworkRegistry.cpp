@@ -17,6 +17,7 @@
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
 #include "game/GamePlayGroup.h"
+#include "game/TouchRotate.h"
 #include "services/SaveLog.h"
 #include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
@@ -56,6 +57,7 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<NotificationController>("NotificationController");
     ComponentRegistry::Register<CommonButton>("CommonButton");
     ComponentRegistry::Register<GamePlayGroup>("GamePlayGroup");
+    ComponentRegistry::Register<TouchRotate>("TouchRotate");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");
     ComponentRegistry::Register<BasePopup>("BasePopup");
