@@ -20,6 +20,7 @@
 #include "game/GamePlayGroup.h"
 #include "game/TouchRotate.h"
 #include "services/SaveLog.h"
+#include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
 #include "services/abtest/ABTestController.h"
 #include "services/ads/AdsController.h"
@@ -90,6 +91,7 @@ void ResetFrameworkStatics() {
     BaseBehaviour::ClearFindCache();
     CameraHelper::SetMainCam(nullptr);
     SaveLog::Reset();
+    ServiceFaults::Reset();
 }
 
 } // namespace Tovik
