@@ -1,7 +1,9 @@
 #include "framework/FrameworkRegistry.h"
 
-#include "debug/CheatCode.h"
 #include "data/DataController.h"
+#include "debug/CheatCode.h"
+#include "debug/FpsDisplay.h"
+#include "debug/LogViewer.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Context.h"
 #include "engine/EngineComponents.h"
@@ -47,6 +49,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<ServicesController>("ServicesController");
     ComponentRegistry::Register<DataController>("DataController");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
+    ComponentRegistry::Register<_TovikModules::LogViewer>("LogViewer");
+    ComponentRegistry::Register<_TovikModules::FpsDisplay>("FpsDisplay");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
     ComponentRegistry::Register<CommonButton>("CommonButton");
@@ -68,6 +72,7 @@ void RegisterFrameworkComponents() {
 void ResetFrameworkStatics() {
     EventController::ResetStatics();
     ModuleController::ResetStatics();
+    _TovikModules::CheatCode::ResetStatics();
     Controllers::Clear();
     Pool::ClearAll();
     BaseBehaviour::ClearFindCache();
