@@ -19,6 +19,7 @@
 #include "game/GamePlayGroup.h"
 #include "game/TouchRotate.h"
 #include "services/SaveLog.h"
+#include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
 #include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
@@ -80,6 +81,7 @@ void ResetFrameworkStatics() {
     BaseBehaviour::ClearFindCache();
     CameraHelper::SetMainCam(nullptr);
     SaveLog::Reset();
+    ServiceFaults::Reset();
 }
 
 } // namespace Tovik
