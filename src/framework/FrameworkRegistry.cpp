@@ -2,6 +2,8 @@
 
 #include "data/DataController.h"
 #include "debug/CheatCode.h"
+#include "debug/CheatCodeController.h"
+#include "debug/TestController.h"
 #include "debug/FpsDisplay.h"
 #include "debug/LogViewer.h"
 #include "engine/ComponentRegistry.h"
@@ -52,6 +54,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<DataController>("DataController");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::LogViewer>("LogViewer");
+    ComponentRegistry::Register<CheatCodeController>("CheatCodeController");
+    ComponentRegistry::Register<TestController>("TestController");
     ComponentRegistry::Register<_TovikModules::FpsDisplay>("FpsDisplay");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
