@@ -1,7 +1,7 @@
 #include "framework/FrameworkRegistry.h"
 
-#include "debug/CheatCode.h"
 #include "data/DataController.h"
+#include "debug/CheatCode.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Context.h"
 #include "engine/EngineComponents.h"

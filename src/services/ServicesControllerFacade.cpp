@@ -62,8 +62,8 @@ void ServicesController::PushEvent(const std::string& eventName, float value, An
                     map[entry.key()] = std::move(entry.value());
                 }
             } catch (const std::exception& e) {
-                Engine::Debug::LogError("PushEvent " + eventName + ": the custom parameters failed (" + e.what() +
-                                        "); the event was not pushed");
+                Engine::Debug::LogError("PushEvent " + eventName + ": the custom parameters failed (" +
+                                        e.what() + "); the event was not pushed");
                 return;
             } catch (...) {
                 Engine::Debug::LogError("PushEvent " + eventName +
@@ -98,7 +98,8 @@ void ServicesController::PushMilestone(const std::string& prefix, int count) {
     PushEvent(prefix + std::to_string(count), 1, nullptr);
 }
 
-void ServicesController::ShowFullAds(std::function<void()> closeCallback, std::function<void()> canShowCallback,
+void ServicesController::ShowFullAds(std::function<void()> closeCallback,
+                                     std::function<void()> canShowCallback,
                                      std::function<void()> cantShowCallback) {
     Init();
     if (Config().IsNoAds || Engine::Application::IsEditor() || m_ServiceData->isNoAds) {
@@ -113,25 +114,25 @@ void ServicesController::ShowFullAds(std::function<void()> closeCallback, std::f
         return;
     }
     Engine::Ref<ServicesController> self(this);
-    m_Ads->Show(AdsEnum::INTERSTITIAL, [self, closeCallback = std::move(closeCallback),
-                                        canShowCallback = std::move(canShowCallback),
-                                        cantShowCallback = std::move(cantShowCallback)](const AdsEventArgs& result) {
-        ServicesController* hub = self.Get();
-        if (result.isSuccess) {
-            if (hub) {
-                hub->PushEvent("show_full_ad", 1, nullptr);
-                hub->lastFullAdsTime = RealNow();
-                int count = hub->m_EventCount->GetCount("show_full_ad");
-                if (IsInterMilestone(count)) {
-                    hub->PushMilestone("inter_", count);
-                }
-            }
-            SafeInvoke(canShowCallback);
-        } else {
-            SafeInvoke(cantShowCallback);
-        }
-        SafeInvoke(closeCallback);
-    });
+    m_Ads->Show(AdsEnum::INTERSTITIAL,
+                [self, closeCallback = std::move(closeCallback), canShowCallback = std::move(canShowCallback),
+                 cantShowCallback = std::move(cantShowCallback)](const AdsEventArgs& result) {
+                    ServicesController* hub = self.Get();
+                    if (result.isSuccess) {
+                        if (hub) {
+                            hub->PushEvent("show_full_ad", 1, nullptr);
+                            hub->lastFullAdsTime = RealNow();
+                            int count = hub->m_EventCount->GetCount("show_full_ad");
+                            if (IsInterMilestone(count)) {
+                                hub->PushMilestone("inter_", count);
+                            }
+                        }
+                        SafeInvoke(canShowCallback);
+                    } else {
+                        SafeInvoke(cantShowCallback);
+                    }
+                    SafeInvoke(closeCallback);
+                });
 }
 
 bool ServicesController::IsCanShowFullAdsWithTime(float timeCondition) {
@@ -156,8 +157,8 @@ bool ServicesController::ShowFullAdsWithTime(float timeCondition, std::function<
     return false;
 }
 
-void ServicesController::ShowRewardAds(std::function<void()> closeCallback, std::function<void()> skipCallback,
-                                       bool isResetInterCD) {
+void ServicesController::ShowRewardAds(std::function<void()> closeCallback,
+                                       std::function<void()> skipCallback, bool isResetInterCD) {
     Init();
     Engine::Ref<ServiceData> record = Pool::Get<ServiceData>();
     if (Engine::Application::IsEditor() || Config().IsNoAds || record->isNoAdsReward) {
@@ -274,7 +275,8 @@ void ServicesController::RequestTimeServer() {
 void ServicesController::SetPushCustomEventFirebase() {
     const ServicesConfig& cfg = Config();
     if (cfg.remoteCustomEventFirebase && m_FirebaseAnalytic && m_DataRemote) {
-        m_FirebaseAnalytic->SetIsDisable(!m_DataRemote->GetBool(cfg.remoteCustomEventFirebase->keyName, true));
+        m_FirebaseAnalytic->SetIsDisable(
+            !m_DataRemote->GetBool(cfg.remoteCustomEventFirebase->keyName, true));
     }
 }
 

@@ -2,6 +2,8 @@
 // the faults of its stored records.
 #include "HubFixture.h"
 
+#include "common/LoopbackServer.h"
+
 #include "data/DataController.h"
 #include "data/Game.h"
 #include "data/IDataService.h"
@@ -15,7 +17,6 @@
 #include "framework/EventList.h"
 #include "framework/Pool.h"
 #include "services/EventCountModule.h"
-#include "services/ITrackingFormSender.h"
 #include "services/ServiceData.h"
 #include "services/SetUpFacebookModule.h"
 #include "services/ads/AdsMock.h"
@@ -126,7 +127,8 @@ TEST_F(ServicesHubTest, InterstitialCoolDownOverLevelEndsAtChosenRealTimes) {
         RunUntil(end.at);
         int closed = 0, canShow = 0;
         const int shownBefore = ads->Count("show", AdsEnum::INTERSTITIAL);
-        bool attempted = hub.ShowFullAdsWithTime(30, [&] { ++closed; }, [&] { ++canShow; });
+        bool attempted = hub.ShowFullAdsWithTime(
+            30, [&] { ++closed; }, [&] { ++canShow; });
         host.Step();
         EXPECT_EQ(attempted, end.shown);
         EXPECT_EQ(ads->Count("show", AdsEnum::INTERSTITIAL) - shownBefore, end.shown ? 1 : 0);
@@ -158,12 +160,24 @@ TEST_F(ServicesHubTest, InterstitialAndRewardMilestones) {
         bool reward;
         int step;
     };
-    const Case cases[] = {{0, false, false, 10},    {1, false, false, 10},   {5, false, true, 10},
-                          {7, false, false, 10},    {10, true, true, 10},    {11, false, false, 10},
-                          {15, false, true, 10},    {90, true, true, 10},    {95, false, true, 10},
-                          {100, true, true, 100},   {150, false, true, 100}, {250, false, true, 100},
-                          {300, true, true, 100},   {999, false, false, 100}, {1000, true, true, 1000},
-                          {1500, false, true, 1000}, {2000, true, true, 1000}, {2500, false, true, 1000},
+    const Case cases[] = {{0, false, false, 10},
+                          {1, false, false, 10},
+                          {5, false, true, 10},
+                          {7, false, false, 10},
+                          {10, true, true, 10},
+                          {11, false, false, 10},
+                          {15, false, true, 10},
+                          {90, true, true, 10},
+                          {95, false, true, 10},
+                          {100, true, true, 100},
+                          {150, false, true, 100},
+                          {250, false, true, 100},
+                          {300, true, true, 100},
+                          {999, false, false, 100},
+                          {1000, true, true, 1000},
+                          {1500, false, true, 1000},
+                          {2000, true, true, 1000},
+                          {2500, false, true, 1000},
                           {std::numeric_limits<int>::max(), false, false, 1000000000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -201,8 +215,12 @@ TEST_F(ServicesHubTest, RewardedAdOutcomesAndFallback) {
     auto ads = ScriptAds(hub);
     Engine::Ref<ServiceData> record = hub.GetServiceData();
     int closed = 0, skipped = 0;
-    auto close = [&] { ++closed; };
-    auto skip = [&] { ++skipped; };
+    auto close = [&] {
+        ++closed;
+    };
+    auto skip = [&] {
+        ++skipped;
+    };
 
     // No ad wanted: the reward at once, nothing shown.
     record->isNoAdsReward = true;
@@ -261,7 +279,8 @@ TEST_F(ServicesHubTest, PushEnrichesWithCountersAndCustomParameters) {
     EXPECT_EQ(pushes[1].params.at("Dy").as_int64(), 1);
 
     // A custom-parameter function that throws ends that push only, after the count.
-    hub.GetServiceData()->SetDictEventParam("boom", []() -> AnalyticParams { throw std::runtime_error("no"); });
+    hub.GetServiceData()->SetDictEventParam("boom",
+                                            []() -> AnalyticParams { throw std::runtime_error("no"); });
     EXPECT_NO_THROW(hub.PushEvent("boom", 1, nullptr));
     EXPECT_EQ(pushes.size(), 2u);
     EXPECT_TRUE(host.HasLog("PushEvent boom: the custom parameters failed (no); the event was not pushed"));
@@ -289,7 +308,8 @@ TEST_F(ServicesHubTest, AdOperationsBeforeTheCreationStepAnswerNothingLoaded) {
     hub->ShowFullAds([&] { ++closed; }, nullptr, [&] { ++cantShow; });
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(cantShow, 1);
-    EXPECT_TRUE(hub->ShowFullAdsWithTime(30, [&] { ++closed; }, nullptr));
+    EXPECT_TRUE(hub->ShowFullAdsWithTime(
+        30, [&] { ++closed; }, nullptr));
     EXPECT_EQ(closed, 2);
 }
 
@@ -311,8 +331,9 @@ TEST_F(ServicesHubTest, ConfigurationAssetErrorsNameTheSceneFieldAndTheAssetFiel
         host.LoadSceneString(SceneWith({HubObject()}), "broken");
         FAIL() << "loaded";
     } catch (const Engine::SceneLoadError& e) {
-        EXPECT_STREQ(e.what(), "broken.json: object 'EventController/Services': field 'config': asset "
-                               "'config/services.json': field 'EcpmAds[0].Ecpm': expected a number, got a string");
+        EXPECT_STREQ(e.what(),
+                     "broken.json: object 'EventController/Services': field 'config': asset "
+                     "'config/services.json': field 'EcpmAds[0].Ecpm': expected a number, got a string");
     }
     for (const char* bad : {"../outside.json", "/etc/passwd", "config/missing.json"}) {
         SCOPED_TRACE(bad);
@@ -401,8 +422,8 @@ TEST_F(ServicesHubTest, UnreadableRecordsAreKeptAsideAndTheStartUpGoesOn) {
         EXPECT_GT(SeenCount(std::string(EventList::NONE)), 0); // the data controller's start ran
         int errors = 0;
         for (const auto& line : fresh.Logs()) {
-            if (line.type == Engine::LogType::Error && line.message.find(std::string("\"") + key + "\"") !=
-                                                           std::string::npos) {
+            if (line.type == Engine::LogType::Error &&
+                line.message.find(std::string("\"") + key + "\"") != std::string::npos) {
                 ++errors;
             }
         }
@@ -428,7 +449,9 @@ TEST_F(ServicesHubTest, UnreadableRecordsAreKeptAsideAndTheStartUpGoesOn) {
 TEST_F(ServicesHubTest, AdsMockAnswersThroughTheDispatcherAndWritesItsFile) {
     AdsMock mock(false);
     std::vector<AdsEventArgs> outcomes;
-    auto record = [&](const AdsEventArgs& r) { outcomes.push_back(r); };
+    auto record = [&](const AdsEventArgs& r) {
+        outcomes.push_back(r);
+    };
     mock.Load(AdsEnum::INTERSTITIAL, record);
     mock.Show(AdsEnum::REWARD, record);
     mock.Hide(AdsEnum::BANNER_BOTTOM);
@@ -495,26 +518,23 @@ TEST_F(ServicesHubTest, UtilityOperations) {
 
 namespace {
 
-class RecordingFormSender final : public ITrackingFormSender {
-public:
-    void PostForm(const std::string& url, const std::string& formBody) override {
-        posts.push_back({url, formBody});
-    }
-    std::vector<std::pair<std::string, std::string>> posts;
-};
-
-TEST_F(ServicesHubTest, TrackingFormCarriesTheFieldsInOrderEscapedOnce) {
-    Engine::BuildSettings::Set("tracking_analytics.url", "http://127.0.0.1:8790/");
+TEST_F(ServicesHubTest, TrackingFormIsPostedWithItsFieldsInOrder) {
+    TestSupport::LoopbackServer server;
+    server.PointSettingsHere();
     ServicesController& hub = Load();
-    auto sender = std::make_shared<RecordingFormSender>();
-    hub.SetTrackingFormSender(sender);
     hub.SendATTAnalytic("att allow&go");
-    ASSERT_EQ(sender->posts.size(), 1u);
-    EXPECT_EQ(sender->posts[0].first, "http://127.0.0.1:8790/sendAnalyticEvent.php");
-    const std::string& body = sender->posts[0].second;
-    EXPECT_TRUE(body.starts_with("data%5BbundleId%5D=")) << body;
-    EXPECT_NE(body.find("&data%5BeventName%5D=att+allow%26go&data%5BdeviceModel%5D="), std::string::npos) << body;
-    EXPECT_LT(body.find("deviceVersion"), body.find("appVersion"));
+    host.Step(3);
+    std::vector<std::string> records = server->Records();
+    auto it = std::find_if(records.begin(), records.end(), [](const std::string& line) {
+        return line.find("\"path\":\"/sendAnalyticEvent.php\"") != std::string::npos;
+    });
+    ASSERT_NE(it, records.end());
+    boost::json::object form = boost::json::parse(*it).as_object().at("form").as_object();
+    EXPECT_EQ(form.at("data[eventName]").as_string(), "att allow&go");
+    EXPECT_EQ(form.at("data[bundleId]").as_string(), Engine::Application::Identifier());
+    EXPECT_EQ(form.at("data[appVersion]").as_string(), Engine::Application::Version());
+    EXPECT_EQ(form.at("data[deviceVersion]").as_string(), Engine::Application::OperatingSystem());
+    EXPECT_EQ(form.at("data[deviceModel]").as_string(), Engine::Application::DeviceModel());
 }
 
 TEST_F(ServicesHubTest, EachAdsDoneStartsALoadingLoopUnlessNoAdsIsStored) {

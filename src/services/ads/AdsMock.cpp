@@ -23,7 +23,8 @@ void AdsMock::Record(std::string_view kind, AdsEnum adsType) const {
 
 void AdsMock::Load(AdsEnum adsType, AdsCallback loadCallback) {
     Record("load", adsType);
-    AdsStateData::SafeInvoke(std::move(loadCallback), m_IsTestLoaded ? AdsEventArgs::DONE : AdsEventArgs::FAIL);
+    AdsStateData::SafeInvoke(std::move(loadCallback),
+                             m_IsTestLoaded ? AdsEventArgs::DONE : AdsEventArgs::FAIL);
 }
 
 void AdsMock::Show(AdsEnum adsType, AdsCallback showCallback) {
