@@ -9,6 +9,7 @@ namespace Engine {
 
 GameObject::GameObject(std::string name) {
     SetName(std::move(name));
+    m_Transform.m_Owner = this;
 }
 
 GameObject::~GameObject() {

@@ -2,6 +2,7 @@
 // A scene object: owns its components and its children.
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/Transform.h"
 #include "engine/Vector.h"
 
 #include <functional>
@@ -13,12 +14,6 @@
 namespace Engine {
 
 class Scene;
-
-struct Transform {
-    Vector3 localPosition;
-    Vector3 localScale = Vector3::One();
-    float localRotationZ = 0;
-};
 
 class GameObject : public Object {
 public:

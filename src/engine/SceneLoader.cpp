@@ -54,6 +54,30 @@ std::string TooDeep() {
            " levels of objects, and values at most " + std::to_string(MAX_VALUE_DEPTH) + " levels inside one";
 }
 
+// An object's place in the scene file, by the transform field it fills (read through the
+// transform's field descriptions, as a component's fields are).
+constexpr std::pair<std::string_view, std::string_view> TRANSFORM_KEYS[] = {
+    {"position", "localPosition"}, {"scale", "localScale"}, {"rotation", "localRotationZ"}};
+
+bool ReadTransformField(Transform& transform, std::string_view key, const boost::json::value& value,
+                        FieldContext& ctx) {
+    for (const auto& [sceneKey, field] : TRANSFORM_KEYS) {
+        if (key != sceneKey) {
+            continue;
+        }
+        bool read = false;
+        boost::mp11::mp_for_each<boost::describe::describe_members<Transform, boost::describe::mod_public>>(
+            [&](auto D) {
+                if (!read && field == D.name) {
+                    ReadField(transform.*D.pointer, value, ctx);
+                    read = true;
+                }
+            });
+        return read;
+    }
+    return false;
+}
+
 const boost::json::value* Member(const boost::json::object& obj, std::string_view key) {
     auto it = obj.find(key);
     return it == obj.end() ? nullptr : &it->value();
@@ -93,12 +117,7 @@ void BuildObject(const boost::json::value& node, GameObject* parent, LoadContext
             bool active = true;
             ReadField(active, value, ctx);
             go.SetActive(active);
-        } else if (key == "position") {
-            ReadField(go.transform().localPosition, value, ctx);
-        } else if (key == "scale") {
-            ReadField(go.transform().localScale, value, ctx);
-        } else if (key == "rotation") {
-            ReadField(go.transform().localRotationZ, value, ctx);
+        } else if (ReadTransformField(go.transform(), key, value, ctx)) {
         } else {
             ctx.Fail("unknown object field");
         }

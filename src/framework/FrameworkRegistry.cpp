@@ -7,17 +7,29 @@
 #include "engine/EngineComponents.h"
 #include "framework/BaseBehaviour.h"
 #include "framework/CameraHelper.h"
+#include "framework/CommonButton.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
 #include "framework/ModuleController.h"
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
+#include "game/GamePlayGroup.h"
 #include "services/SaveLog.h"
 #include "services/ServicesController.h"
 #include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
+#include "ui/BasePopup.h"
+#include "ui/ConfettiGroup.h"
+#include "ui/EffectUI.h"
+#include "ui/ScreenInGame.h"
+#include "ui/ScreenLevelLose.h"
+#include "ui/ScreenLevelWin.h"
+#include "ui/ScreenUI.h"
+#include "ui/ScreensPreviewController.h"
+#include "ui/UIController.h"
+#include "ui/UIGroup.h"
 
 namespace Tovik {
 
@@ -37,6 +49,18 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
+    ComponentRegistry::Register<CommonButton>("CommonButton");
+    ComponentRegistry::Register<GamePlayGroup>("GamePlayGroup");
+    ComponentRegistry::Register<EffectUI>("EffectUI");
+    ComponentRegistry::Register<ScreenUI>("ScreenUI");
+    ComponentRegistry::Register<BasePopup>("BasePopup");
+    ComponentRegistry::Register<ScreenInGame>("ScreenInGame");
+    ComponentRegistry::Register<ScreenLevelWin>("ScreenLevelWin");
+    ComponentRegistry::Register<ScreenLevelLose>("ScreenLevelLose");
+    ComponentRegistry::Register<UIGroup>("UIGroup");
+    ComponentRegistry::Register<UIController>("UIController");
+    ComponentRegistry::Register<ConfettiGroup>("ConfettiGroup");
+    ComponentRegistry::Register<ScreensPreviewController>("ScreensPreviewController");
     ComponentRegistry::Register<ConsentController>("ConsentController");
     ComponentRegistry::Register<AppTrackingTransparencyExample>("AppTrackingTransparencyExample");
 }

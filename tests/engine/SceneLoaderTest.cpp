@@ -295,3 +295,26 @@ TEST(GameObjectHierarchy, SetParentRefusesTheObjectItselfAndItsDescendants) {
     host.Find("A/B/C")->SetParent(a); // upwards is fine
     EXPECT_EQ(host.Find("A/C")->GetParent(), a);
 }
+
+TEST(GameObjectHierarchy, WorldPlaceComposesUpTheParentsAndFollowsAReparent) {
+    Engine::HeadlessHost host;
+    host.LoadSceneString(
+        R"({"objects": [{"name": "P", "position": [10, 0], "rotation": 90, "scale": [2, 2, 1],
+        "children": [{"name": "C", "position": [1, 0], "scale": [3, 1, 1]}]}, {"name": "Q"}]})");
+    Engine::Transform& child = host.Find("P/C")->transform();
+    auto near = [](Engine::Vector3 a, Engine::Vector3 b) {
+        return (a - b).Magnitude() < 1e-4f;
+    };
+    // (1, 0) scaled by 2 and turned a quarter anticlockwise is (0, 2), then moved by (10, 0).
+    EXPECT_TRUE(near(child.Position(), {10, 2, 0})) << child.Position().x << "," << child.Position().y;
+    EXPECT_FLOAT_EQ(child.RotationZ(), 90);
+    EXPECT_TRUE(near(child.LossyScale(), {6, 2, 1}));
+    EXPECT_TRUE(near(child.LocalToWorldMatrix().MultiplyPoint({0, 0, 0}), child.Position()));
+
+    child.SetPosition({10, 4, 0});
+    EXPECT_TRUE(near(child.localPosition, {2, 0, 0}));
+    EXPECT_TRUE(near(child.Position(), {10, 4, 0}));
+
+    host.Find("P/C")->SetParent(host.Find("Q")); // the local place is kept, so the world one moves
+    EXPECT_TRUE(near(host.Find("Q/C")->transform().Position(), {2, 0, 0}));
+}
