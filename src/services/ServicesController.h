@@ -19,6 +19,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Engine {
+class CanvasScaler;
+}
+
 namespace Tovik {
 
 class IAdsService;
@@ -118,9 +122,12 @@ public:
     bool IsConfigNoAds();
     void ActiveNoAds(bool isActive);
     void SetActiveBanner(AdsEnum bannerType, bool isActive);
-    // Needs the UI toolkit's banner canvas; until then it logs a warning and shows nothing.
+    // An instance of the "CanvasBanner" resource (assets/resources/CanvasBanner.json), its
+    // banner area as high as the banner.
     void ShowWhiteBanner();
-    // The banner height in canvas units for a screen scaler whose vertical scale is given.
+    // The banner height in canvas units for the canvas of this screen scaler.
+    float GetBannerHeight(const Engine::CanvasScaler& scaler);
+    // The same for a scaler whose transform has this vertical scale.
     float GetBannerHeight(float scalerScaleY);
     void RequestTimeServer();
     void SetPushCustomEventFirebase();

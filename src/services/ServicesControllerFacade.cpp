@@ -2,13 +2,19 @@
 #include "data/IDataService.h"
 #include "data/NumberText.h"
 #include "engine/Application.h"
+#include "engine/BuildSettings.h"
 #include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/SceneLoader.h"
 #include "engine/Time.h"
+#include "engine/ui/CanvasScaler.h"
 #include "framework/Pool.h"
 #include "services/EventCountModule.h"
 #include "services/RetentionModule.h"
 #include "services/ServiceData.h"
 #include "services/ServicesController.h"
+#include "services/ads/BannerAds.h"
 #include "services/ads/IAdsService.h"
 #include "services/analytics/AnalyticEvent.h"
 #include "services/analytics/IAnalyticEvent.h"
@@ -236,7 +242,34 @@ void ServicesController::SetActiveBanner(AdsEnum, bool isActive) {
 }
 
 void ServicesController::ShowWhiteBanner() {
-    Engine::Debug::LogWarning("ShowWhiteBanner: the banner canvas needs the UI toolkit; nothing is shown");
+    const std::filesystem::path resource = Engine::Assets::Root() / "resources" / "CanvasBanner.json";
+    Engine::Scene* scene = nullptr;
+    try {
+        scene = &Engine::SceneLoader::LoadFile(resource);
+    } catch (const Engine::SceneLoadError& e) {
+        Engine::Debug::LogError(std::string("ShowWhiteBanner: ") + e.what());
+        return;
+    }
+    Engine::CanvasScaler* scaler = nullptr;
+    BannerAds* banner = nullptr;
+    for (const auto& root : scene->RootObjects()) {
+        if (!scaler) {
+            scaler = root->GetComponentInChildren<Engine::CanvasScaler>(true);
+        }
+        if (!banner) {
+            banner = root->GetComponentInChildren<BannerAds>(true);
+        }
+    }
+    if (!scaler || !banner) {
+        Engine::Debug::LogError("ShowWhiteBanner: " + resource.string() +
+                                " needs a CanvasScaler and a BannerAds");
+        return;
+    }
+    banner->SetBannerHeight(GetBannerHeight(*scaler));
+}
+
+float ServicesController::GetBannerHeight(const Engine::CanvasScaler& scaler) {
+    return GetBannerHeight(scaler.gameObject().transform().localScale.y);
 }
 
 float ServicesController::GetBannerHeight(float scalerScaleY) {

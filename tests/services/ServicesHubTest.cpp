@@ -13,6 +13,7 @@
 #include "data/UnreadableValues.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/Controllers.h"
 #include "framework/EventList.h"
 #include "framework/Pool.h"
@@ -357,6 +358,20 @@ TEST_F(ServicesHubTest, BannerHeightNeverDividesByZero) {
     Engine::Application::SetScreen(screen);
     EXPECT_FLOAT_EQ(hub.GetBannerHeight(1), 140);
     EXPECT_TRUE(host.HasLog("GetBannerHeight: the screen width is 0; using the factor 1"));
+
+    // The placeholder banner: a new canvas whose banner area is as high as the banner.
+    screen.width = 1080;
+    screen.height = 1920;
+    screen.safeY = 0;
+    Engine::Application::SetScreen(screen);
+    hub.ShowWhiteBanner();
+    Engine::GameObject* banner = host.Find("CanvasBanner/Banner");
+    ASSERT_NE(banner, nullptr);
+    const auto* rect = banner->GetComponent<Engine::RectTransform>();
+    EXPECT_FLOAT_EQ(rect->sizeDelta.y, 100);
+    EXPECT_FLOAT_EQ(rect->sizeDelta.x, 0);
+    host.Step();
+    EXPECT_FLOAT_EQ(rect->LocalRect().height, 100);
 }
 
 TEST_F(ServicesHubTest, PauseAndQuitStoreTheRecordsAndFlushBothStores) {
