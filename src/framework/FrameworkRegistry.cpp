@@ -2,6 +2,8 @@
 
 #include "data/DataController.h"
 #include "debug/CheatCode.h"
+#include "debug/FpsDisplay.h"
+#include "debug/LogViewer.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Context.h"
 #include "engine/EngineComponents.h"
@@ -51,6 +53,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<BannerAds>("BannerAds");
     ComponentRegistry::Register<BannerAdsUI>("BannerAdsUI");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
+    ComponentRegistry::Register<_TovikModules::LogViewer>("LogViewer");
+    ComponentRegistry::Register<_TovikModules::FpsDisplay>("FpsDisplay");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
     ComponentRegistry::Register<CommonButton>("CommonButton");
@@ -72,6 +76,7 @@ void RegisterFrameworkComponents() {
 void ResetFrameworkStatics() {
     EventController::ResetStatics();
     ModuleController::ResetStatics();
+    _TovikModules::CheatCode::ResetStatics();
     Controllers::Clear();
     Pool::ClearAll();
     BaseBehaviour::ClearFindCache();

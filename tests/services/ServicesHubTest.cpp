@@ -13,6 +13,7 @@
 #include "data/UnreadableValues.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/WebClient.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/Controllers.h"
 #include "framework/EventList.h"
@@ -21,6 +22,7 @@
 #include "services/ServiceData.h"
 #include "services/SetUpFacebookModule.h"
 #include "services/ads/AdsMock.h"
+#include "services/online/ITimeServer.h"
 
 #include <limits>
 
@@ -550,6 +552,30 @@ TEST_F(ServicesHubTest, TrackingFormIsPostedWithItsFieldsInOrder) {
     EXPECT_EQ(form.at("data[appVersion]").as_string(), Engine::Application::Version());
     EXPECT_EQ(form.at("data[deviceVersion]").as_string(), Engine::Application::OperatingSystem());
     EXPECT_EQ(form.at("data[deviceModel]").as_string(), Engine::Application::DeviceModel());
+    // The client's connections close before the server stops.
+    Engine::WebClient::Reset();
+}
+
+TEST_F(ServicesHubTest, TheTrackingFormAndTheServerTimeGoToTheConfiguredServer) {
+    TestSupport::LoopbackServer server;
+    server->SetTime(1600000000);
+    server.PointSettingsHere();
+    ServicesController& hub = Load();
+    hub.SendATTAnalytic("att_allow");
+    hub.TimeServer()->SetCheckType(TimeCheckType::AllOnline);
+    std::vector<bool> answers;
+    hub.TimeServer()->RequestTimeNow([&](bool ok) { answers.push_back(ok); });
+    host.Step(2);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(hub.TimeServer()->GetTimeNow(), DateTime(2020, 9, 13, 12, 26, 40, 0, DateTimeKind::Utc));
+    const std::vector<std::string> records = server->Records();
+    const bool posted = std::any_of(records.begin(), records.end(), [](const std::string& r) {
+        return r.find(R"("path":"/sendAnalyticEvent.php")") != std::string::npos &&
+               r.find(R"("data[eventName]":"att_allow")") != std::string::npos;
+    });
+    EXPECT_TRUE(posted);
+    // The client's connections close before the server stops.
+    Engine::WebClient::Reset();
 }
 
 TEST_F(ServicesHubTest, EachAdsDoneStartsALoadingLoopUnlessNoAdsIsStored) {
