@@ -17,7 +17,9 @@
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
 #include "game/GamePlayGroup.h"
+#include "game/TouchRotate.h"
 #include "services/SaveLog.h"
+#include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
 #include "services/ads/BannerAds.h"
 #include "services/ads/BannerAdsUI.h"
@@ -59,6 +61,7 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<NotificationController>("NotificationController");
     ComponentRegistry::Register<CommonButton>("CommonButton");
     ComponentRegistry::Register<GamePlayGroup>("GamePlayGroup");
+    ComponentRegistry::Register<TouchRotate>("TouchRotate");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");
     ComponentRegistry::Register<BasePopup>("BasePopup");
@@ -82,6 +85,7 @@ void ResetFrameworkStatics() {
     BaseBehaviour::ClearFindCache();
     CameraHelper::SetMainCam(nullptr);
     SaveLog::Reset();
+    ServiceFaults::Reset();
 }
 
 } // namespace Tovik

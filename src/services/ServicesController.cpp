@@ -1,6 +1,7 @@
 // Binding, start-up, lifecycle and events of the services hub.
 #include "services/ServicesController.h"
 
+#include "data/Game.h"
 #include "data/JsonDotNetModule.h"
 #include "data/LocalPrefsModule.h"
 #include "data/NumberText.h"
@@ -37,6 +38,9 @@
 #include "services/analytics/AnalyticEventMock.h"
 #include "services/analytics/FBAnalyticEvent.h"
 #include "services/analytics/IAnalyticEvent.h"
+#include "services/online/FaultyServices.h"
+#include "services/online/ITimeServer.h"
+#include "services/online/IUserLocation.h"
 #include "services/online/TimeServerModule.h"
 #include "services/online/UserLocationIP.h"
 
@@ -104,8 +108,9 @@ void ServicesController::InitBindingInjection() {
     } else {
         m_DataSecure = std::make_unique<SecureLocalPrefsModule>(*m_Json);
     }
-    m_Location = std::make_unique<UserLocationIP>(*this, *m_Json);
-    m_TimeServer = std::make_unique<TimeServerModule>(*this, *m_Json);
+    // Wrapped so the debug menu's service faults reach the bound modules.
+    m_Location = std::make_unique<FaultyUserLocation>(std::make_unique<UserLocationIP>(*this, *m_Json));
+    m_TimeServer = std::make_unique<FaultyTimeServer>(std::make_unique<TimeServerModule>(*this, *m_Json));
     m_EventCount = std::make_unique<EventCountModule>(*m_DataNormal);
     m_Retention = std::make_unique<RetentionModule>(*m_DataNormal, *m_TimeServer);
     if (m_DataRemote) {
@@ -311,6 +316,11 @@ void ServicesController::BehaviourQuitApp() {
 }
 
 void ServicesController::SaveData() {
+    // A debug reset deleted the stored data and quits: a save now (at pause or quit) would write
+    // part of it back.
+    if (Engine::Ref<Tovik::Game> game = Pool::Get<Tovik::Game>(); game && game->isDebugReset) {
+        return;
+    }
     Init();
     m_DataSecure->SetObject(SERVICE_DATA_KEY, *m_ServiceData);
     m_DataNormal->Save();

@@ -7,6 +7,7 @@
 #include "engine/Debug.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/WallClock.h"
+#include "services/ServiceFaults.h"
 
 #include <atomic>
 #include <charconv>
@@ -120,6 +121,9 @@ void SocialSdk::Init(const SocialSdkInitOptions& options, std::function<void()> 
     }
 
     SocialSdkInitOutcome outcome = s.outcome ? *s.outcome : ConfiguredOutcome();
+    if (ServiceFaults::AnalyticsInitFails()) {
+        outcome = SocialSdkInitOutcome::Fail;
+    }
     bool ok = outcome == SocialSdkInitOutcome::Succeed;
     if (ok && (IsBlank(options.appId) || IsBlank(options.clientToken))) {
         Engine::Debug::LogWarning(
@@ -154,7 +158,8 @@ void SocialSdk::Init(const SocialSdkInitOptions& options, std::function<void()> 
 }
 
 bool SocialSdk::IsInitialized() {
-    return State().initialized;
+    // A tester's fault: the SDK acts as one whose initialisation failed, so pushes are held back.
+    return State().initialized && !ServiceFaults::AnalyticsInitFails();
 }
 
 std::string SocialSdk::AppId() {
