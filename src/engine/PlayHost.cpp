@@ -2,7 +2,7 @@
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
+#include "engine/InputEvents.h"
 #include "engine/World.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
@@ -31,30 +31,31 @@ bool PlayHost::IsQuitting() const {
     return World::Get().IsQuitting();
 }
 
+// As a platform reports it: events for the next frame.
 void PlayHost::PointerDown(Vector2 point) {
-    Input::SetMousePosition(ToScreen(point));
-    Input::SetMouseButton(0, true);
+    World::Get().PostEvent(InputEvent::Pointer(InputEventType::PointerDown, ToScreen(point)));
 }
 
 void PlayHost::PointerMove(Vector2 point) {
-    Input::SetMousePosition(ToScreen(point));
+    World::Get().PostEvent(InputEvent::Pointer(InputEventType::PointerMove, ToScreen(point)));
 }
 
 void PlayHost::PointerUp(Vector2 point) {
-    Input::SetMousePosition(ToScreen(point));
-    Input::SetMouseButton(0, false);
+    World::Get().PostEvent(InputEvent::Pointer(InputEventType::PointerUp, ToScreen(point)));
 }
 
 void PlayHost::KeyDown(KeyCode key) {
-    Input::SetKey(key, true);
+    World::Get().PostEvent(InputEvent::Key(key, true));
 }
 
 void PlayHost::KeyUp(KeyCode key) {
-    Input::SetKey(key, false);
+    World::Get().PostEvent(InputEvent::Key(key, false));
 }
 
-void PlayHost::TextInput(std::string_view) {
-    // The input has no text channel yet: nothing reads typed text.
+void PlayHost::TextInput(std::string_view text) {
+    InputEvent e = InputEvent::Of(InputEventType::Text);
+    e.text = std::string(text);
+    World::Get().PostEvent(std::move(e));
 }
 
 bool PlayHost::Click(std::string_view path, std::string& error) {

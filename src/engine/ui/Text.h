@@ -17,6 +17,8 @@ public:
     const std::string& GetText() const { return text; }
     void SetText(std::string value) { text = std::move(value); }
 
+    void Draw(DrawList& list, const Rect& screenRect, float pixelScale, float alpha) override;
+
     BOOST_DESCRIBE_CLASS(Text, (Graphic), (text, fontSize, alignment), (), ())
 };
 
