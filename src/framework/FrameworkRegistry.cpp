@@ -23,6 +23,8 @@
 #include "services/SaveLog.h"
 #include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
+#include "services/ads/BannerAds.h"
+#include "services/ads/BannerAdsUI.h"
 #include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
@@ -52,6 +54,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
     ComponentRegistry::Register<ServicesController>("ServicesController");
     ComponentRegistry::Register<DataController>("DataController");
+    ComponentRegistry::Register<BannerAds>("BannerAds");
+    ComponentRegistry::Register<BannerAdsUI>("BannerAdsUI");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::LogViewer>("LogViewer");
     ComponentRegistry::Register<CheatCodeController>("CheatCodeController");
