@@ -2,6 +2,8 @@
 
 #include "data/DataController.h"
 #include "debug/CheatCode.h"
+#include "debug/CheatCodeController.h"
+#include "debug/TestController.h"
 #include "debug/FpsDisplay.h"
 #include "debug/LogViewer.h"
 #include "engine/ComponentRegistry.h"
@@ -56,8 +58,12 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<ServicesController>("ServicesController");
     ComponentRegistry::Register<DataController>("DataController");
     ComponentRegistry::Register<ABTestController>("ABTestController");
+    ComponentRegistry::Register<BannerAds>("BannerAds");
+    ComponentRegistry::Register<BannerAdsUI>("BannerAdsUI");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::LogViewer>("LogViewer");
+    ComponentRegistry::Register<CheatCodeController>("CheatCodeController");
+    ComponentRegistry::Register<TestController>("TestController");
     ComponentRegistry::Register<_TovikModules::FpsDisplay>("FpsDisplay");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
@@ -65,8 +71,6 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<GamePlayGroup>("GamePlayGroup");
     ComponentRegistry::Register<GameController>("GameController");
     ComponentRegistry::Register<AdsController>("AdsController");
-    ComponentRegistry::Register<BannerAds>("BannerAds");
-    ComponentRegistry::Register<BannerAdsUI>("BannerAdsUI");
     ComponentRegistry::Register<TouchRotate>("TouchRotate");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");

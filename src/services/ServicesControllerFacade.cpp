@@ -4,6 +4,8 @@
 #include "engine/Application.h"
 #include "engine/BuildSettings.h"
 #include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/SceneLoader.h"
 #include "engine/Time.h"
 #include "engine/ui/CanvasScaler.h"
@@ -20,7 +22,6 @@
 
 #include <cmath>
 #include <exception>
-#include <filesystem>
 
 namespace Tovik {
 
@@ -242,26 +243,33 @@ void ServicesController::SetActiveBanner(AdsEnum, bool isActive) {
 
 void ServicesController::ShowWhiteBanner() {
     const std::filesystem::path resource = Engine::Assets::Root() / "resources" / "CanvasBanner.json";
-    Engine::Scene* canvas = nullptr;
+    Engine::Scene* scene = nullptr;
     try {
-        canvas = &Engine::SceneLoader::LoadFile(resource);
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError(std::string("ShowWhiteBanner: the banner canvas did not load (") + e.what() +
-                                ")");
+        scene = &Engine::SceneLoader::LoadFile(resource);
+    } catch (const Engine::SceneLoadError& e) {
+        Engine::Debug::LogError(std::string("ShowWhiteBanner: ") + e.what());
         return;
     }
     Engine::CanvasScaler* scaler = nullptr;
     BannerAds* banner = nullptr;
-    for (const auto& root : canvas->RootObjects()) {
-        scaler = scaler ? scaler : root->GetComponentInChildren<Engine::CanvasScaler>(true);
-        banner = banner ? banner : root->GetComponentInChildren<BannerAds>(true);
+    for (const auto& root : scene->RootObjects()) {
+        if (!scaler) {
+            scaler = root->GetComponentInChildren<Engine::CanvasScaler>(true);
+        }
+        if (!banner) {
+            banner = root->GetComponentInChildren<BannerAds>(true);
+        }
     }
     if (!scaler || !banner) {
-        Engine::Debug::LogError("ShowWhiteBanner: " + resource.string() + " has no " +
-                                (!scaler ? "CanvasScaler" : "BannerAds"));
+        Engine::Debug::LogError("ShowWhiteBanner: " + resource.string() +
+                                " needs a CanvasScaler and a BannerAds");
         return;
     }
-    banner->SetBannerHeight(GetBannerHeight(scaler->gameObject().transform().localScale.y));
+    banner->SetBannerHeight(GetBannerHeight(*scaler));
+}
+
+float ServicesController::GetBannerHeight(const Engine::CanvasScaler& scaler) {
+    return GetBannerHeight(scaler.gameObject().transform().localScale.y);
 }
 
 float ServicesController::GetBannerHeight(float scalerScaleY) {

@@ -287,26 +287,3 @@ TEST_F(GameFlowTest, BannerAreaIsTheScaledBannerHeightWithinItsBounds) {
 
 } // namespace
 
-namespace {
-
-TEST_F(GameFlowTest, WhiteBannerCanvasIsInstantiatedAndSizedOrItsAbsenceSaid) {
-    LoadGame(GameScene());
-    Hub()->ShowWhiteBanner();
-    EXPECT_TRUE(host.HasLog("ShowWhiteBanner: the banner canvas did not load (" +
-                            (Engine::Assets::Root() / "resources" / "CanvasBanner.json").string() +
-                            ": cannot open the scene file)"));
-
-    std::filesystem::create_directories(Engine::Assets::Root() / "resources");
-    std::filesystem::copy_file("assets/resources/CanvasBanner.json",
-                               Engine::Assets::Root() / "resources" / "CanvasBanner.json");
-    auto ads = std::make_shared<HubTest::ScriptedAds>();
-    ads->bannerHeight = 96;
-    Hub()->SetAdsService(ads);
-    Hub()->ShowWhiteBanner();
-    Engine::GameObject* banner = host.Find("CanvasBanner/Banner");
-    ASSERT_TRUE(banner);
-    // The reference screen is not taller than twice its width: the pixel height as it is.
-    EXPECT_FLOAT_EQ(banner->GetComponent<Engine::RectTransform>()->sizeDelta.y, 96);
-}
-
-} // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The placeholder banner of the white-banner canvas: its rectangle takes the banner's height.
+// The placeholder banner area inside the "CanvasBanner" resource: its height is the banner's.
 // Main thread only.
 #include "engine/Component.h"
 #include "engine/Object.h"
@@ -7,9 +7,10 @@
 
 class BannerAds : public Engine::Component {
 public:
-    // Sets the rectangle's height and keeps its width.
+    // Sets the height of its own rectangle; the width stays.
     void SetBannerHeight(float height);
 
 private:
+    // Found on first use and kept.
     Engine::Ref<Engine::RectTransform> m_RectTrans;
 };

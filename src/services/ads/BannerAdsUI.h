@@ -8,6 +8,7 @@ namespace Tovik {
 
 class BannerAdsUI : public BaseBehaviour {
 public:
+    // Each looked up once on this object.
     Engine::Ref<Engine::RectTransform> RectTrans() { return SingleGet<Engine::RectTransform>(); }
     Engine::Ref<Engine::Image> Image() { return SingleGet<Engine::Image>(); }
     void Start() override {}
