@@ -43,6 +43,13 @@ public:
         std::printf("%s: %.3f\n", label.c_str(), n->second / d->second * scale);
     }
 
+    // Prints "label: x" with x = the run's real time per iteration, in its own time unit.
+    void PrintTime(const std::string& label, const std::string& name) const {
+        if (auto t = m_Times.find(name); t != m_Times.end()) {
+            std::printf("%s: %.3f\n", label.c_str(), t->second);
+        }
+    }
+
 private:
     std::map<std::string, double> m_Times;
     std::map<std::string, bool> m_FromMedian;

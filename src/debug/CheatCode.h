@@ -1,20 +1,29 @@
 #pragma once
-// The hidden debug menu's model: the ordered registry of entries, the registration calls other
-// modules make, entries generated from a record's public fields, and the visibility state with
-// its notifications. One menu a run, on a child of the persistent module holder. Main thread only.
+// The hidden debug menu: the ordered registry of entries, the registration calls other modules
+// make, entries generated from a record's public fields, the visibility state with its
+// notifications, the corner-tap opening gesture with its access code, the drawing of the prompt
+// and the entry list in the GUI pass, and the menu's own entries. One menu a run, on a child of the
+// persistent module holder. Main thread only.
 #include "debug/CheatCodeParam.h"
 #include "engine/Component.h"
 #include "engine/FieldWalker.h"
+#include "engine/Object.h"
+#include "engine/gui/Gui.h"
 
 #include <charconv>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+namespace Engine {
+class EventSystem;
+}
 
 namespace _TovikModules {
 
@@ -31,9 +40,14 @@ private:
     std::vector<std::function<void()>> m_Listeners;
 };
 
+class LogViewer;
+class FpsDisplay;
+
 class CheatCode : public Engine::Component {
 public:
     static constexpr std::string_view APPLOVIN_VERBOSE_LOGGING = "APPLOVIN_VERBOSE_LOGGING";
+    // The build setting holding the access code (lower case).
+    static constexpr std::string_view ACCESS_CODE_SETTING = "debug_menu.access_code";
 
     PositionActivate positionActivate = PositionActivate::TopRight | PositionActivate::BotLeft;
     ActionList onCheatCodeOpen;
@@ -65,9 +79,10 @@ public:
 
     void SetCheatCodeState(ShowCheatCodeState state);
     ShowCheatCodeState showCheatCodeState() const { return m_ShowCheatCodeState; }
-    // Switches the UI input dispatcher so the game's buttons ignore touches under the menu.
+    // Switches the UI toolkit's input dispatcher so the game's buttons ignore touches under the
+    // menu; nothing when the scene has none.
     void ToggleEventSystem(bool enabled);
-    // How the UI toolkit's input dispatcher is switched; unset means the scene has none.
+    // Replaces how the dispatcher is switched (a test's recorder); unset: the UI toolkit's.
     static void SetEventSystemSwitch(std::function<void(bool)> toggle) {
         s_EventSystemSwitch = std::move(toggle);
     }
@@ -79,6 +94,34 @@ public:
 
     CheatCodeParamPtr AddCheatCode(CheatCodeType type, std::string buttonText);
 
+    // --- Opening, unlock and drawing ---
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+    void OnGUI() override;
+    void InitGuiParams();
+    bool GuiButton(Engine::RectF rect, std::string_view text, const Engine::GuiStyle* style = nullptr);
+    bool GuiButton(Engine::RectF rect, std::string_view text, const Engine::GuiStyle* style,
+                   Engine::RectF& outRect);
+    void DrawRect(Engine::RectF position, Engine::Color color, std::string_view content = {});
+
+    // Class-wide sizes, from the screen width when first used in a run (at least 8 pixels).
+    static int FontSize();
+    static Engine::Vector2 ButtonSize();
+    static void ResetStatics();
+
+    int TestIndex() const { return m_TestIndex; }
+    bool HaveInputPassword() const { return m_HaveInputPassword; }
+    const std::string& PasswordInputEditString() const { return m_PasswordInputEditString; }
+    const std::string& InputSearchString() const { return m_InputSearchString; }
+    Engine::Vector2 ScrollOffset() const { return m_ScrollviewVector2; }
+    LogViewer* Reporter() const { return m_LogViewer.Get(); }
+    FpsDisplay* FrameRateDisplay() const { return m_FpsDisplay.Get(); }
+    // The entries the last pass drew, after the search filter.
+    size_t LastDrawnCount() const { return m_LastDrawnCount; }
+
+    BOOST_DESCRIBE_CLASS(CheatCode, (), (positionActivate), (), ())
+
 protected:
     ShowCheatCodeState m_ShowCheatCodeState = ShowCheatCodeState::Hide;
     std::vector<CheatCodeParamPtr> m_CheatCodeParamList;
@@ -86,6 +129,34 @@ protected:
 
 private:
     static inline std::function<void(bool)> s_EventSystemSwitch;
+    static inline int s_FontSize = 0;
+
+    void CheckGesture();
+    void DrawPasswordInput(float W, float H);
+    void DrawCheatCodeList(float W, float H);
+    void DrawEntry(const CheatCodeParamPtr& entry, size_t row, float W, float H);
+    void DrawDropdownList(CheatCodeParam& entry, size_t row);
+    // Calls an entry's handler; one that throws is logged with the entry's label.
+    static void Invoke(CheatCodeParam& entry);
+    void AddBuiltInEntries();
+
+    int m_TestIndex = 0;
+    bool m_HaveInputPassword = false;
+    Engine::Vector2 m_ScrollviewVector2;
+    std::string m_PasswordInputEditString;
+    std::string m_InputSearchString;
+    size_t m_LastDrawnCount = 0;
+    int m_LogHandler = 0;
+    Engine::Ref<Engine::EventSystem> m_DisabledEventSystem;
+    Engine::Ref<LogViewer> m_LogViewer;
+    Engine::Ref<FpsDisplay> m_FpsDisplay;
+
+    Engine::GuiStyle m_TextureStyle;
+    std::optional<Engine::GuiStyle> m_ButtonStyle;
+    Engine::GuiStyle m_ButtonDropdownButtonStyle;
+    Engine::GuiStyle m_ButtonDropdownSelectedStyle;
+    Engine::GuiStyle m_InputFieldStyle;
+    Engine::GuiStyle m_LabelTextStyle;
 
     template <typename F>
     void AddFieldEntry(const std::string& className, std::string_view name, F& field,

@@ -13,7 +13,8 @@ const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) {
     return it == table.end() ? nullptr : &it->second;
 }
 
-const ComponentRegistry::Method* ComponentRegistry::FindMethod(std::string_view typeName, std::string_view method) {
+const ComponentRegistry::Method* ComponentRegistry::FindMethod(std::string_view typeName,
+                                                               std::string_view method) {
     const Entry* entry = Find(typeName);
     if (!entry) {
         return nullptr;

@@ -49,6 +49,7 @@ void Context::MakeStates() {
     MakeState(m_Web);
     MakeState(m_SceneManager);
     MakeState(m_Prefs);
+    MakeState(m_Gui);
     m_World = std::make_unique<World>();
 }
 

@@ -32,6 +32,7 @@ struct SettingsState;
 struct DispatcherState;
 struct RandomState;
 struct WallClockState;
+struct GuiState;
 struct WebState;
 
 // Each subsystem defines its state struct in its own .cpp and, there, TOVIK_ENGINE_STATE(Type).
@@ -46,6 +47,7 @@ struct StateDeleter {
     void operator()(DispatcherState* state) const;
     void operator()(RandomState* state) const;
     void operator()(WallClockState* state) const;
+    void operator()(GuiState* state) const;
     void operator()(WebState* state) const;
 };
 template <typename S> using StatePtr = std::unique_ptr<S, StateDeleter>;
@@ -59,6 +61,7 @@ void MakeState(StatePtr<SettingsState>& out);
 void MakeState(StatePtr<DispatcherState>& out);
 void MakeState(StatePtr<RandomState>& out);
 void MakeState(StatePtr<WallClockState>& out);
+void MakeState(StatePtr<GuiState>& out);
 void MakeState(StatePtr<WebState>& out);
 
 #define TOVIK_ENGINE_STATE(Type)                                                                             \
@@ -113,6 +116,8 @@ public:
             return *m_Dispatcher;
         } else if constexpr (std::is_same_v<S, RandomState>) {
             return *m_Random;
+        } else if constexpr (std::is_same_v<S, GuiState>) {
+            return *m_Gui;
         } else if constexpr (std::is_same_v<S, WebState>) {
             return *m_Web;
         } else {
@@ -146,6 +151,7 @@ private:
     StatePtr<WebState> m_Web;
     StatePtr<SceneManagerState> m_SceneManager;
     StatePtr<PrefsState> m_Prefs;
+    StatePtr<GuiState> m_Gui; // the immediate GUI; its library context is made on first use
     std::unique_ptr<World> m_World;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/ParticleSystem.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/VideoPlayer.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
@@ -19,6 +20,7 @@ namespace Engine {
 void RegisterEngineComponents() {
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
+    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");
     ComponentRegistry::Register<VideoPlayer>("VideoPlayer");
     ComponentRegistry::Register<RectTransform>("RectTransform");
     ComponentRegistry::Register<Canvas>("Canvas");

@@ -107,4 +107,20 @@ int HeadlessHost::CountLog(std::string_view message) const {
         std::count_if(m_Logs.begin(), m_Logs.end(), [&](const LogLine& l) { return l.message == message; }));
 }
 
+bool HeadlessHost::Click(std::string_view path, std::string* error) {
+    std::string reason;
+    const bool done = m_Play.Click(path, reason);
+    if (error) {
+        *error = reason;
+    }
+    return done;
+}
+
+void HeadlessHost::Tap(Vector2 point) {
+    m_Play.PointerDown(point);
+    m_Play.StepFrame();
+    m_Play.PointerUp(point);
+    m_Play.StepFrame();
+}
+
 } // namespace Engine

@@ -6,6 +6,7 @@
 #include "engine/Debug.h"
 #include "engine/HostLoop.h"
 #include "engine/InputEvents.h"
+#include "engine/PlayHost.h"
 #include "engine/Scene.h"
 #include "engine/World.h"
 
@@ -61,6 +62,14 @@ public:
 
     Context& GetContext() { return *m_Context; }
 
+    // The play verbs (pointer, keys, clicks by object path, quit) on frames of 1/60 s.
+    PlayHost& Play() { return m_Play; }
+    // Clicks the UI element at `path`; a failure to find or reach it fails the test's expectation
+    // through the return value and the reason in `error`.
+    bool Click(std::string_view path, std::string* error = nullptr);
+    // A press and release at a reference point (1080x1920, origin top left), a frame each.
+    void Tap(Vector2 point);
+
     // Kept for callers of the old name: the same as Context::AddResetHook.
     static void AddResetHook(std::function<void()> hook);
 
@@ -69,6 +78,7 @@ private:
     HostLoop m_Loop;
     std::vector<LogLine> m_Logs;
     std::filesystem::path m_DataDir;
+    PlayHost m_Play{[this] { Step(1, 1.0 / 60.0); }, 1.0 / 60.0};
 };
 
 } // namespace Engine

@@ -30,6 +30,14 @@ void HostLoop::Step(double dt) {
     }
     world.Frame();
     ++m_Frames;
+    for (const auto& [frame, file] : m_Options.screenshotsAt) {
+        if (frame == m_Frames) {
+            std::string error = "no renderer";
+            if (!m_Renderer || !m_Renderer->SaveScreenshot(file, error)) {
+                m_ShotFailures.push_back("screenshot " + file.string() + " not written: " + error);
+            }
+        }
+    }
 }
 
 int HostLoop::Run(std::ostream& err) {
@@ -46,15 +54,18 @@ int HostLoop::Run(std::ostream& err) {
             m_Pacer.Wait();
         }
     }
+    for (const auto& failure : m_ShotFailures) {
+        err << failure << "\n";
+    }
     if (m_Options.screenshot.empty()) {
-        return 0;
+        return m_ShotFailures.empty() ? 0 : 1;
     }
     std::string error = "no renderer";
     if (!m_Renderer || !m_Renderer->SaveScreenshot(m_Options.screenshot, error)) {
         err << "screenshot " << m_Options.screenshot.string() << " not written: " << error << "\n";
         return 1;
     }
-    return 0;
+    return m_ShotFailures.empty() ? 0 : 1;
 }
 
 } // namespace Engine

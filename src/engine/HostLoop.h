@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -23,6 +26,8 @@ struct HostOptions {
     bool pace = true;
     // Written from the renderer after Run's last frame, when set.
     std::filesystem::path screenshot;
+    // Written right after frame N (counted from 1), for each (N, file).
+    std::vector<std::pair<int, std::filesystem::path>> screenshotsAt;
 };
 
 class HostLoop {
@@ -40,12 +45,15 @@ public:
     int Run(std::ostream& err);
 
     int FramesRun() const { return m_Frames; }
+    // "screenshot FILE not written: reason" for each screenshot-at that failed so far.
+    const std::vector<std::string>& ScreenshotFailures() const { return m_ShotFailures; }
 
 private:
     HostOptions m_Options;
     IRenderer* m_Renderer = nullptr;
     FramePacer m_Pacer;
     int m_Frames = 0;
+    std::vector<std::string> m_ShotFailures;
 };
 
 } // namespace Engine

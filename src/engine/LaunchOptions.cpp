@@ -96,6 +96,26 @@ LaunchOptions LaunchOptions::Parse(const std::vector<std::string>& args) {
                 throw std::invalid_argument("--screenshot: expects a file");
             }
             options.screenshot = v;
+        } else if (flag == "--screenshot-at") {
+            std::string v = value();
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) {
+                throw std::invalid_argument("--screenshot-at: expected N:FILE, got '" + v + "'");
+            }
+            options.screenshotsAt.emplace_back(ParseNumber<int>(flag, v.substr(0, colon), 1),
+                                               v.substr(colon + 1));
+        } else if (flag == "--script") {
+            std::string v = value();
+            if (v.empty()) {
+                throw std::invalid_argument("--script: expects a file");
+            }
+            options.script = v;
+        } else if (flag == "--log") {
+            std::string v = value();
+            if (v.empty()) {
+                throw std::invalid_argument("--log: expects a file");
+            }
+            options.logFile = v;
         } else if (flag == "--help" || flag == "-h") {
             options.help = true;
         } else {
@@ -116,7 +136,11 @@ std::string LaunchOptions::Usage(std::string_view program) {
            "  --data-dir DIR        persistent data folder (default under the XDG data home)\n"
            "  --seed N              seed of the random generator\n"
            "  --set KEY=VALUE       override a build setting (repeatable)\n"
-           "  --screenshot FILE     write the last frame as a BMP image\n"
+           "  --screenshot FILE     write the last frame as a PNG image\n"
+           "  --screenshot-at N:FILE  write frame N as a PNG image (repeatable)\n"
+           "  --script FILE         play a script of input on the manual clock (exit 2: a bad line,\n"
+           "                        3: a failed expect-log)\n"
+           "  --log FILE            write every log line, whatever the filter, to FILE\n"
            "  --help                this text\n";
 }
 

@@ -22,8 +22,11 @@ struct LaunchOptions {
     std::optional<RuntimePlatform> platform;
     std::filesystem::path dataDir; // empty: the default under the XDG data home
     std::optional<uint32_t> seed;
-    std::vector<std::pair<std::string, std::string>> settings; // --set KEY=VALUE, in order
-    std::filesystem::path screenshot;                          // written after the last frame
+    std::vector<std::pair<std::string, std::string>> settings;        // --set KEY=VALUE, in order
+    std::filesystem::path screenshot;                                 // written after the last frame
+    std::vector<std::pair<int, std::filesystem::path>> screenshotsAt; // --screenshot-at N:FILE, in order
+    std::filesystem::path script;  // a play script to run on the manual clock
+    std::filesystem::path logFile; // every log line, whatever the filter
     bool help = false;
 
     // Flags as `--flag value` or `--flag=value`. Throws std::invalid_argument naming the flag

@@ -1,6 +1,11 @@
 #include "engine/ParticleSystem.h"
 
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Graphics.h"
 #include "engine/Random.h"
+#include "engine/Renderer.h"
+#include "engine/SpriteSystem.h"
 #include "engine/Time.h"
 
 #include <algorithm>
@@ -130,6 +135,34 @@ Color ParticleSystem::ColorOf(const Particle& particle) const {
         c.a *= std::clamp(1.0f - particle.age / particle.lifetime, 0.0f, 1.0f);
     }
     return c;
+}
+
+void ParticleSystem::Draw(DrawList& list, const Camera& camera) {
+    if (m_Particles.empty()) {
+        return;
+    }
+    const TextureHandle white = Graphics::Current().White();
+    if (!white) {
+        return;
+    }
+    const Matrix4x4 world = gameObject().transform().LocalToWorldMatrix();
+    const Vector3 scale = gameObject().transform().LossyScale();
+    const float pixels = camera.PixelsPerUnit() * std::abs(scale.x);
+    for (const Particle& p : m_Particles) {
+        const Color c = ColorOf(p);
+        if (c.a <= 0) {
+            continue;
+        }
+        const Vector2 at =
+            SpriteSystem::ToDrawPoint(camera, world.MultiplyPoint(Vector3(p.position.x, p.position.y, 0)));
+        const float side = p.size * pixels;
+        Quad quad;
+        quad.texture = white;
+        quad.dest = {at.x - side / 2, at.y - side / 2, side, side};
+        quad.tint = c;
+        quad.rotationDegrees = -p.rotation;
+        list.AddQuad(quad);
+    }
 }
 
 } // namespace Engine

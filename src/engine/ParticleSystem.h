@@ -2,8 +2,8 @@
 // A small particle emitter: bursts and a steady rate of coloured squares flying out of the
 // object, falling under gravity and fading over their life. Seeded, so a run repeats. Main
 // thread only; particles live in the object's local space.
-#include "engine/Component.h"
 #include "engine/Vector.h"
+#include "engine/WorldDrawable.h"
 
 #include <boost/describe.hpp>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 namespace Engine {
 
-class ParticleSystem : public Component {
+class ParticleSystem : public WorldDrawable {
 public:
     struct Particle {
         Vector2 position;
@@ -41,7 +41,6 @@ public:
     bool fadeOut = true;           // alpha falls to 0 over a particle's life
     std::vector<Color> colors;     // one drawn per particle; white when empty
     uint32_t seed = 0;             // 0: drawn from the engine's generator at Awake
-    int sortingOrder = 0;          // draw order among sprites; higher is drawn later
 
     // Starts the draws over from `value` (the `seed` field counts only before Awake).
     void SetSeed(uint32_t value);
@@ -63,10 +62,12 @@ public:
 
     void Awake() override;
     void Update() override;
+    // White squares tinted by each particle's colour, through the object's world transform.
+    void Draw(DrawList& list, const Camera& camera) override;
 
-    BOOST_DESCRIBE_CLASS(ParticleSystem, (),
+    BOOST_DESCRIBE_CLASS(ParticleSystem, (WorldDrawable),
                          (duration, loop, playOnAwake, maxParticles, burstCount, emissionRate, lifetime,
-                          speed, angle, size, spin, gravity, fadeOut, colors, seed, sortingOrder),
+                          speed, angle, size, spin, gravity, fadeOut, colors, seed),
                          (), ())
 
 private:

@@ -119,7 +119,8 @@ std::optional<KeyCode> PlayScript::KeyFromName(std::string_view name) {
     static constexpr Entry KEYS[] = {
         {"left", "leftarrow", KeyCode::LeftArrow}, {"right", "rightarrow", KeyCode::RightArrow},
         {"up", "uparrow", KeyCode::UpArrow},       {"down", "downarrow", KeyCode::DownArrow},
-        {"space", "space", KeyCode::Space},
+        {"space", "space", KeyCode::Space},        {"escape", "esc", KeyCode::Escape},
+        {"return", "enter", KeyCode::Return},      {"backspace", "backspace", KeyCode::Backspace},
     };
     for (const Entry& e : KEYS) {
         if (lower == e.shortName || lower == e.longName) {
@@ -193,7 +194,8 @@ PlayScript PlayScript::Parse(std::string_view text, std::string_view name) {
             cmd.verb = Verb::Key;
             auto key = KeyFromName(words[1]);
             if (!key) {
-                line.Fail("unknown key '" + std::string(words[1]) + "' (left, right, up, down, space)");
+                line.Fail("unknown key '" + std::string(words[1]) +
+                          "' (left, right, up, down, space, escape, return, backspace)");
             }
             cmd.key = *key;
         } else if (verb == "text") {

@@ -68,7 +68,7 @@ public:
     const std::vector<PlayCommand>& Commands() const { return m_Commands; }
     const std::string& Name() const { return m_Name; }
 
-    // "left" or "LeftArrow", any case.
+    // "left" or "LeftArrow", "space", "escape", "return", "backspace", any case.
     static std::optional<KeyCode> KeyFromName(std::string_view name);
 
 private:

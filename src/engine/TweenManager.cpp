@@ -4,6 +4,8 @@
 #include "engine/GameObject.h"
 #include "engine/Guarded.h"
 #include "engine/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -527,6 +529,26 @@ Tween Scale(GameObject& object, Vector3 to, float duration) {
         object, [](Object& o) { return static_cast<GameObject&>(o).transform().localScale; },
         [](Object& o, const Vector3& v) { static_cast<GameObject&>(o).transform().localScale = v; }, to,
         duration);
+}
+
+Tween Fade(CanvasGroup& group, float to, float duration) {
+    return TweenManager::Current().To(
+        group, [](Object& o) { return Vector3(static_cast<CanvasGroup&>(o).alpha, 0, 0); },
+        [](Object& o, const Vector3& v) { static_cast<CanvasGroup&>(o).alpha = v.x; }, Vector3(to, 0, 0),
+        duration);
+}
+
+Tween AnchorPos(RectTransform& rect, Vector2 to, float duration) {
+    return TweenManager::Current().To(
+        rect,
+        [](Object& o) {
+            const Vector2 p = static_cast<RectTransform&>(o).anchoredPosition;
+            return Vector3(p.x, p.y, 0);
+        },
+        [](Object& o, const Vector3& v) {
+            static_cast<RectTransform&>(o).anchoredPosition = Vector2(v.x, v.y);
+        },
+        Vector3(to.x, to.y, 0), duration);
 }
 
 Tween Float(float from, float to, float duration, std::function<void(float)> setter) {

@@ -16,7 +16,9 @@
 
 namespace Engine {
 
+class CanvasGroup;
 class GameObject;
+class RectTransform;
 class TweenManager;
 
 enum class LoopType { Restart, Yoyo };
@@ -177,6 +179,10 @@ private:
 namespace Tweens {
 // The object's local scale.
 Tween Scale(GameObject& object, Vector3 to, float duration);
+// A canvas group's opacity.
+Tween Fade(CanvasGroup& group, float to, float duration);
+// A UI element's anchored position.
+Tween AnchorPos(RectTransform& rect, Vector2 to, float duration);
 Tween Float(float from, float to, float duration, std::function<void(float)> setter);
 Sequence NewSequence();
 int Kill(std::string_view id, bool complete = false);

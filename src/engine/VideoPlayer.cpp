@@ -20,25 +20,6 @@ constexpr double DEFAULT_FRAME_RATE = 30.0;
 // How long a frame of a manual-clock run waits for its picture before it gives up.
 constexpr auto PICTURE_WAIT = std::chrono::seconds(10);
 
-struct Placement {
-    Vector3 position;
-    Vector3 scale;
-};
-
-// Position and scale in the world: the parents' translations and scales applied in turn.
-Placement WorldPlacement(const GameObject& object) {
-    Placement placement{object.transform().localPosition, object.transform().localScale};
-    for (const GameObject* parent = object.GetParent(); parent; parent = parent->GetParent()) {
-        const Transform& t = parent->transform();
-        placement.position = {t.localPosition.x + t.localScale.x * placement.position.x,
-                              t.localPosition.y + t.localScale.y * placement.position.y,
-                              t.localPosition.z + t.localScale.z * placement.position.z};
-        placement.scale = {placement.scale.x * t.localScale.x, placement.scale.y * t.localScale.y,
-                           placement.scale.z * t.localScale.z};
-    }
-    return placement;
-}
-
 } // namespace
 
 VideoPlayer::VideoPlayer() = default;
@@ -216,17 +197,21 @@ void VideoPlayer::DrawPlane() {
         return;
     }
     // An orthographic camera: its height spans 2 * orthographicSize world units of the screen.
+    // The plane is a unit square under its world place.
     const ScreenInfo screen = Application::Screen();
     const float pixelsPerUnit = screen.height / (2.0f * camera->orthographicSize);
-    const Placement view = WorldPlacement(camera->gameObject());
-    const Placement placement = WorldPlacement(*plane);
-    const float width = std::fabs(placement.scale.x) * pixelsPerUnit;
-    const float height = std::fabs(placement.scale.y) * pixelsPerUnit;
-    const float centreX = screen.width / 2.0f + (placement.position.x - view.position.x) * pixelsPerUnit;
-    const float centreY = screen.height / 2.0f - (placement.position.y - view.position.y) * pixelsPerUnit;
+    const Vector3 view = camera->gameObject().transform().Position();
+    const Vector3 centre = plane->transform().Position();
+    const Vector3 scale = plane->transform().LossyScale();
+    const float width = std::fabs(scale.x) * pixelsPerUnit;
+    const float height = std::fabs(scale.y) * pixelsPerUnit;
+    const float centreX = screen.width / 2.0f + (centre.x - view.x) * pixelsPerUnit;
+    const float centreY = screen.height / 2.0f - (centre.y - view.y) * pixelsPerUnit;
     Quad quad;
     quad.texture = m_Texture;
     quad.dest = {centreX - width / 2, centreY - height / 2, width, height};
+    // Counter-clockwise in the world is clockwise's opposite on a screen whose y points down.
+    quad.rotationDegrees = -plane->transform().RotationZ();
     World::Get().Draws().AddQuad(quad);
 }
 

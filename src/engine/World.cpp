@@ -2,10 +2,12 @@
 
 #include "engine/Context.h"
 #include "engine/Debug.h"
+#include "engine/Graphics.h"
 #include "engine/Guarded.h"
 #include "engine/Input.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/SpriteSystem.h"
 #include "engine/Time.h"
 #include "engine/TweenManager.h"
 #include "engine/ui/UISystem.h"
@@ -15,7 +17,9 @@
 
 namespace Engine {
 
-World::World() : m_Tweens(std::make_unique<TweenManager>()), m_Ui(std::make_unique<UISystem>()) {}
+World::World()
+    : m_Tweens(std::make_unique<TweenManager>()), m_Ui(std::make_unique<UISystem>()),
+      m_Sprites(std::make_unique<SpriteSystem>()), m_Gfx(std::make_unique<Graphics>()) {}
 
 World::~World() = default;
 
@@ -528,7 +532,14 @@ void World::Frame() {
     m_Ui->Layout();
 
     m_Draws.Clear();
+    // Nothing to draw into without a renderer: the passes are skipped, the layout above is not.
+    if (m_Renderer) {
+        m_Sprites->Draw(m_Draws);
+    }
     RunHooks(FramePhase::DrawWorld);
+    if (m_Renderer) {
+        m_Ui->Draw(m_Draws);
+    }
     RunHooks(FramePhase::DrawCanvases);
     if (m_Renderer) {
         m_Renderer->BeginFrame(m_ClearColor);
@@ -540,6 +551,7 @@ void World::Frame() {
         m_Renderer->Present();
     }
     RunHooks(FramePhase::AfterGui);
+    m_Gfx->EndFrame();
 
     m_Routines.RunPass(WaitPhase::EndOfFrame);
     EndFrameWork();
@@ -586,6 +598,7 @@ void World::ReleaseGraveyard() {
 
 void World::Shutdown() {
     m_Tweens->Clear();
+    m_Gfx->Clear();
     UnloadScenes();
     if (m_PersistentScene) {
         for (auto& root : std::vector<std::shared_ptr<GameObject>>(m_PersistentScene->m_Roots)) {

@@ -37,6 +37,8 @@ enum class FramePhase {
     AfterRoutines = Tweens,
 };
 
+class Graphics;
+class SpriteSystem;
 class TweenManager;
 class UISystem;
 
@@ -52,6 +54,10 @@ public:
     TweenManager& Tweens() { return *m_Tweens; }
     // The canvases of this world and the press in progress on them.
     UISystem& UI() { return *m_Ui; }
+    // The world's drawables (sprites, particles), drawn through the main camera.
+    SpriteSystem& Sprites() { return *m_Sprites; }
+    // Textures and text textures on this world's renderer.
+    Graphics& Gfx() { return *m_Gfx; }
 
     // Objects. New objects go to the active scene (or under parent) and wake at once unless a
     // scene load is assembling them.
@@ -281,6 +287,8 @@ private:
     std::vector<Hook> m_Hooks;
     std::unique_ptr<TweenManager> m_Tweens;
     std::unique_ptr<UISystem> m_Ui;
+    std::unique_ptr<SpriteSystem> m_Sprites;
+    std::unique_ptr<Graphics> m_Gfx;
     int m_NextHookId = 1;
 };
 

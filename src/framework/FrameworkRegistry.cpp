@@ -1,23 +1,39 @@
 #include "framework/FrameworkRegistry.h"
 
-#include "debug/CheatCode.h"
 #include "data/DataController.h"
+#include "debug/CheatCode.h"
+#include "debug/FpsDisplay.h"
+#include "debug/LogViewer.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Context.h"
 #include "engine/EngineComponents.h"
 #include "framework/BaseBehaviour.h"
 #include "framework/CameraHelper.h"
+#include "framework/CommonButton.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
 #include "framework/ModuleController.h"
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
+#include "game/GamePlayGroup.h"
+#include "game/TouchRotate.h"
 #include "services/SaveLog.h"
+#include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
 #include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
+#include "ui/BasePopup.h"
+#include "ui/ConfettiGroup.h"
+#include "ui/EffectUI.h"
+#include "ui/ScreenInGame.h"
+#include "ui/ScreenLevelLose.h"
+#include "ui/ScreenLevelWin.h"
+#include "ui/ScreenUI.h"
+#include "ui/ScreensPreviewController.h"
+#include "ui/UIController.h"
+#include "ui/UIGroup.h"
 
 namespace Tovik {
 
@@ -35,8 +51,23 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<ServicesController>("ServicesController");
     ComponentRegistry::Register<DataController>("DataController");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
+    ComponentRegistry::Register<_TovikModules::LogViewer>("LogViewer");
+    ComponentRegistry::Register<_TovikModules::FpsDisplay>("FpsDisplay");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
+    ComponentRegistry::Register<CommonButton>("CommonButton");
+    ComponentRegistry::Register<GamePlayGroup>("GamePlayGroup");
+    ComponentRegistry::Register<TouchRotate>("TouchRotate");
+    ComponentRegistry::Register<EffectUI>("EffectUI");
+    ComponentRegistry::Register<ScreenUI>("ScreenUI");
+    ComponentRegistry::Register<BasePopup>("BasePopup");
+    ComponentRegistry::Register<ScreenInGame>("ScreenInGame");
+    ComponentRegistry::Register<ScreenLevelWin>("ScreenLevelWin");
+    ComponentRegistry::Register<ScreenLevelLose>("ScreenLevelLose");
+    ComponentRegistry::Register<UIGroup>("UIGroup");
+    ComponentRegistry::Register<UIController>("UIController");
+    ComponentRegistry::Register<ConfettiGroup>("ConfettiGroup");
+    ComponentRegistry::Register<ScreensPreviewController>("ScreensPreviewController");
     ComponentRegistry::Register<ConsentController>("ConsentController");
     ComponentRegistry::Register<AppTrackingTransparencyExample>("AppTrackingTransparencyExample");
 }
@@ -44,11 +75,13 @@ void RegisterFrameworkComponents() {
 void ResetFrameworkStatics() {
     EventController::ResetStatics();
     ModuleController::ResetStatics();
+    _TovikModules::CheatCode::ResetStatics();
     Controllers::Clear();
     Pool::ClearAll();
     BaseBehaviour::ClearFindCache();
     CameraHelper::SetMainCam(nullptr);
     SaveLog::Reset();
+    ServiceFaults::Reset();
 }
 
 } // namespace Tovik

@@ -5,7 +5,9 @@
 #include "framework/GameConfig.h"
 #include "framework/Controllers.h"
 #include "framework/Pool.h"
+#include "game/GamePlayGroup.h"
 #include "services/ServicesController.h"
+#include "ui/UIGroup.h"
 
 namespace Tovik {
 
@@ -23,6 +25,14 @@ Engine::Ref<PlayerSecret> _BaseBehaviour::PlayerData() {
 
 Engine::Ref<GameConfig> _BaseBehaviour::Config() {
     return Pool::Get<GameConfig>();
+}
+
+Engine::Ref<GamePlayGroup> _BaseBehaviour::GamePlay() {
+    return Pool::Get<GamePlayGroup>();
+}
+
+Engine::Ref<UIGroup> _BaseBehaviour::UI() {
+    return Pool::Get<UIGroup>();
 }
 
 } // namespace Tovik

@@ -6,18 +6,22 @@
 namespace Tovik {
 
 class GameConfig;
+class GamePlayGroup;
 class ServicesController;
+class UIGroup;
 struct Game;
 struct PlayerSecret;
 
 class _BaseBehaviour : public BaseBehaviour {
 protected:
-    // The services hub, the gameplay group and the UI group join these with their classes.
     // Null before the services hub has registered.
     static Engine::Ref<ServicesController> Services();
     static Engine::Ref<Tovik::Game> Game();
     static Engine::Ref<PlayerSecret> PlayerData();
     static Engine::Ref<GameConfig> Config();
+    // The pooled gameplay and UI groups; null until they have registered.
+    static Engine::Ref<GamePlayGroup> GamePlay();
+    static Engine::Ref<UIGroup> UI();
 };
 
 } // namespace Tovik

@@ -1,6 +1,7 @@
 // Binding, start-up, lifecycle and events of the services hub.
 #include "services/ServicesController.h"
 
+#include "data/Game.h"
 #include "data/JsonDotNetModule.h"
 #include "data/LocalPrefsModule.h"
 #include "data/NumberText.h"
@@ -15,15 +16,15 @@
 #include "engine/MainThreadDispatcher.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
+#include "engine/WebClient.h"
+#include "engine/WebUtility.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
 #include "framework/EventList.h"
 #include "framework/Pool.h"
 #include "services/AdvertisingIdentifier.h"
 #include "services/EventCountModule.h"
-#include "services/FormEncoding.h"
 #include "services/ITrackingFormSender.h"
-#include "services/LocalStandIn.h"
 #include "services/RetentionModule.h"
 #include "services/SaveLog.h"
 #include "services/ServiceData.h"
@@ -38,8 +39,11 @@
 #include "services/analytics/AnalyticEventMock.h"
 #include "services/analytics/FBAnalyticEvent.h"
 #include "services/analytics/IAnalyticEvent.h"
+#include "services/online/FaultyServices.h"
 #include "services/online/ITimeServer.h"
 #include "services/online/IUserLocation.h"
+#include "services/online/TimeServerModule.h"
+#include "services/online/UserLocationIP.h"
 
 #include <stdexcept>
 
@@ -50,83 +54,6 @@ namespace {
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
-
-// The server time until the online layer's module is bound: the device clock, answered as the
-// offline check mode answers (success at once, nothing asked).
-class DeviceClockTimeServer final : public ITimeServer {
-public:
-    explicit DeviceClockTimeServer(Engine::Component& runner) : m_Runner(&runner) {}
-    ~DeviceClockTimeServer() override {
-        if (Engine::Component* runner = m_Runner.Get(); runner && m_Auto) {
-            runner->StopCoroutine(m_Auto);
-        }
-    }
-    void SetCheckType(TimeCheckType checkType) override { m_CheckType = checkType; }
-    void RequestTimeAuto(float delayTime, std::function<void(bool)> callback) override {
-        m_Period = delayTime;
-        if (Engine::Component* runner = m_Runner.Get()) {
-            m_Auto = runner->StartCoroutine(AutoRoutine(std::move(callback)));
-        }
-    }
-    void RequestTimeNow(std::function<void(bool)> callback) override {
-        m_LastRequest = Engine::Time::RealtimeSinceStartup();
-        m_HasRequested = true;
-        if (callback) {
-            callback(true);
-        }
-    }
-    bool IsHaveTimeNow() const override { return false; }
-    DateTime GetTimeNowToLocal() const override { return DateTime::Now(); }
-    DateTime GetTimeNow() const override { return DateTime::Now(); }
-    void SetServerURL(const std::string& url) override { Engine::Debug::Log("Set server url: " + url); }
-
-private:
-    Engine::Routine AutoRoutine(std::function<void(bool)> callback) {
-        for (;;) {
-            co_await Engine::NextFrame{};
-            if (!m_HasRequested || Engine::Time::RealtimeSinceStartup() - m_LastRequest >= m_Period) {
-                RequestTimeNow(callback);
-            }
-        }
-    }
-
-    Engine::Ref<Engine::Component> m_Runner;
-    Engine::RoutineId m_Auto;
-    TimeCheckType m_CheckType = TimeCheckType::AllOffline;
-    double m_Period = 60;
-    double m_LastRequest = 0;
-    bool m_HasRequested = false;
-};
-
-// No location until the online layer's lookup is bound.
-class NoUserLocation final : public IUserLocation {
-public:
-    void RequestInfo(std::function<void(bool)> callback) override {
-        if (callback) {
-            callback(false);
-        }
-    }
-    std::string GetAddressInfo() const override { return {}; }
-    std::string GetCountryName() const override { return {}; }
-    std::string GetCountryCode() const override { return {}; }
-    std::string GetRegion() const override { return {}; }
-    bool IsRegionGDPR() const override { return false; }
-    bool IsHasInfo() const override { return false; }
-};
-
-// Until the web layer posts it, the form is written to the data folder, as the other
-// stand-ins write what they would have sent.
-class LocalTrackingFormSender final : public ITrackingFormSender {
-public:
-    void PostForm(const std::string& url, const std::string& formBody) override {
-        std::string line = "{\"time\":\"" + LocalStandIn::UtcStamp() + "\",\"url\":";
-        JsonDetail::AppendJsonString(line, url);
-        line += ",\"form\":";
-        JsonDetail::AppendJsonString(line, formBody);
-        line += "}";
-        LocalStandIn::AppendLine(Engine::Application::PersistentDataPath() / "tracking_events.jsonl", line);
-    }
-};
 
 ServicesConfig& EmptyConfig() {
     static ServicesConfig empty;
@@ -182,8 +109,9 @@ void ServicesController::InitBindingInjection() {
     } else {
         m_DataSecure = std::make_unique<SecureLocalPrefsModule>(*m_Json);
     }
-    m_Location = std::make_unique<NoUserLocation>();
-    m_TimeServer = std::make_unique<DeviceClockTimeServer>(*this);
+    // Wrapped so the debug menu's service faults reach the bound modules.
+    m_Location = std::make_unique<FaultyUserLocation>(std::make_unique<UserLocationIP>(*this, *m_Json));
+    m_TimeServer = std::make_unique<FaultyTimeServer>(std::make_unique<TimeServerModule>(*this, *m_Json));
     m_EventCount = std::make_unique<EventCountModule>(*m_DataNormal);
     m_Retention = std::make_unique<RetentionModule>(*m_DataNormal, *m_TimeServer);
     if (m_DataRemote) {
@@ -200,10 +128,10 @@ void ServicesController::BindServiceData() {
         // Kept aside before the next save overwrites it; enciphered, as it was stored.
         std::filesystem::path kept = UnreadableValues::Keep(
             SERVICE_DATA_KEY, StringCipher::EncryptMarked(m_DataSecure->GetObjectJson(SERVICE_DATA_KEY)));
-        Engine::Debug::LogError(std::string("ServicesController: the stored \"") + std::string(SERVICE_DATA_KEY) +
-                                "\" is not a services record (" + e.what() + "); starting from a fresh one" +
-                                (kept.empty() ? std::string(" (it could not be kept aside)")
-                                              : "; kept in " + kept.string()));
+        Engine::Debug::LogError(
+            std::string("ServicesController: the stored \"") + std::string(SERVICE_DATA_KEY) +
+            "\" is not a services record (" + e.what() + "); starting from a fresh one" +
+            (kept.empty() ? std::string(" (it could not be kept aside)") : "; kept in " + kept.string()));
         data = ServiceData{};
     }
     Pool::Set<ServiceData>(std::make_shared<ServiceData>(std::move(data)));
@@ -307,36 +235,39 @@ void ServicesController::RequestUserIdfa() {
         return;
     }
     Engine::Ref<ServicesController> self(this);
-    AdvertisingIdentifier::Request([self](const std::string& id, bool trackingEnabled, const std::string& error) {
-        Engine::Debug::Log("advertisingId " + id + " , " + (trackingEnabled ? "True" : "False") + " , " + error);
-        ServicesController* hub = self.Get();
-        if (hub && !IsBlank(id)) {
-            hub->m_UserIDFA = id;
-        }
-    });
+    AdvertisingIdentifier::Request(
+        [self](const std::string& id, bool trackingEnabled, const std::string& error) {
+            Engine::Debug::Log("advertisingId " + id + " , " + (trackingEnabled ? "True" : "False") + " , " +
+                               error);
+            ServicesController* hub = self.Get();
+            if (hub && !IsBlank(id)) {
+                hub->m_UserIDFA = id;
+            }
+        });
 }
 
 void ServicesController::SendATTAnalytic(const std::string& eventName) {
-    std::string body = FormEncoding::Form({
+    std::string body = Engine::WebUtility::EncodeForm({
         {"data[bundleId]", Engine::Application::Identifier()},
         {"data[eventName]", eventName},
         {"data[deviceModel]", Engine::Application::DeviceModel()},
         {"data[deviceVersion]", Engine::Application::OperatingSystem()},
         {"data[appVersion]", Engine::Application::Version()},
     });
-    std::string base = Engine::BuildSettings::GetOr("tracking_analytics.url", "");
-    while (!base.empty() && base.back() == '/') {
-        base.pop_back();
-    }
-    StartCoroutine(PostTrackingForm(base + std::string(TRACKING_PATH), std::move(body)));
+    // Only an http or https base address is posted to; another is an error line and nothing is sent.
+    StartCoroutine(PostTrackingForm(
+        Engine::WebUtility::EndpointFromSetting("tracking_analytics.url", TRACKING_PATH), std::move(body)));
 }
 
 Engine::Routine ServicesController::PostTrackingForm(std::string url, std::string body) {
-    if (!m_TrackingSender) {
-        m_TrackingSender = std::make_shared<LocalTrackingFormSender>();
+    if (m_TrackingSender) {
+        m_TrackingSender->PostForm(url, body);
+        co_return;
     }
-    m_TrackingSender->PostForm(url, body);
-    co_return;
+    // The reply is not read and a failure is not reported.
+    const Engine::WebRequest request =
+        Engine::WebRequest::Post(std::move(url), std::move(body), "application/x-www-form-urlencoded");
+    co_await Engine::WebClient::Fetch(request);
 }
 
 void ServicesController::SetTrackingFormSender(std::shared_ptr<ITrackingFormSender> sender) {
@@ -399,6 +330,11 @@ void ServicesController::BehaviourQuitApp() {
 }
 
 void ServicesController::SaveData() {
+    // A debug reset deleted the stored data and quits: a save now (at pause or quit) would write
+    // part of it back.
+    if (Engine::Ref<Tovik::Game> game = Pool::Get<Tovik::Game>(); game && game->isDebugReset) {
+        return;
+    }
     Init();
     m_DataSecure->SetObject(SERVICE_DATA_KEY, *m_ServiceData);
     m_DataNormal->Save();
@@ -524,8 +460,8 @@ int ServicesController::GetIntDeviceVerion(const std::string& version) {
     }
     size_t end = version.find('.', dot + 1);
     std::optional<int> major = NumberText::Parse<int>(std::string_view(version).substr(0, dot));
-    std::optional<int> minor = NumberText::Parse<int>(
-        std::string_view(version).substr(dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1));
+    std::optional<int> minor = NumberText::Parse<int>(std::string_view(version).substr(
+        dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1));
     if (!major || !minor) {
         throw std::invalid_argument("GetIntDeviceVerion: '" + version + "' is not a version");
     }
@@ -533,7 +469,7 @@ int ServicesController::GetIntDeviceVerion(const std::string& version) {
 }
 
 std::string ServicesController::MyEscapeURL(const std::string& url) {
-    std::string escaped = FormEncoding::Escape(url);
+    std::string escaped = Engine::WebUtility::EscapeURL(url);
     std::string out;
     out.reserve(escaped.size());
     for (char c : escaped) {

@@ -387,6 +387,9 @@ bool DevServer::Start(std::string* error) {
         return new httplib::ThreadPool(32);
     };
     s.server.set_keep_alive_timeout(2);
+    // A reply's header and body go out in two writes: without this they wait on the client's
+    // delayed acknowledgement.
+    s.server.set_tcp_nodelay(true);
     s.server.set_pre_routing_handler(
         [&s](const httplib::Request& req, httplib::Response& res) { return s.ApplyFault(req, res); });
     s.server.Get(std::string(TIME_PATH), [&s](const auto& req, auto& res) { s.HandleTime(req, res); });

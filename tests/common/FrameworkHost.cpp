@@ -1,5 +1,7 @@
 #include "common/FrameworkHost.h"
 
+#include "common/EventRecorder.h"
+#include "engine/ComponentRegistry.h"
 #include "framework/FrameworkRegistry.h"
 
 namespace TestSupport {
@@ -7,6 +9,7 @@ namespace TestSupport {
 FrameworkHost::FrameworkHost() {
     Tovik::RegisterFrameworkComponents();
     Tovik::ResetFrameworkStatics();
+    Engine::ComponentRegistry::Register<EventRecorder>("RaisedEvents");
 }
 
 } // namespace TestSupport

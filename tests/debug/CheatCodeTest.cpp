@@ -26,6 +26,13 @@ protected:
     TestSupport::FrameworkHost host;
     CheatCode& menu = Engine::World::Get().CreateGameObject("CheatCode").AddComponent<CheatCode>();
 
+    // The model alone: without the menu's own entries.
+    CheatCodeTest() {
+        while (!menu.Entries().empty()) {
+            menu.RemoveCheatCodeButtonByName(std::string(menu.Entries().front()->buttonText));
+        }
+    }
+
     std::vector<std::string> Labels() const {
         std::vector<std::string> out;
         for (const auto& e : menu.Entries()) {

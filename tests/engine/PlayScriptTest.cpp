@@ -87,7 +87,7 @@ TEST(PlayScript, BadLinesAreNamedWithTheirNumber) {
         {"tap 1081 5", 1, "outside the 1080x1920 screen"},
         {"frames 2.5", 1, "whole number"},
         {"wait -1", 1, "back in time"},
-        {"key escape", 1, "unknown key 'escape'"},
+        {"key home", 1, "unknown key 'home'"},
         {"text hello", 1, "double quotes"},
         {"text \"open", 1, "unterminated"},
         {"drag 0 0 10 10", 1, "drag expects X1 Y1 X2 Y2 SECONDS"},

@@ -64,6 +64,7 @@ public:
             return new httplib::ThreadPool(16);
         };
         m_Server.set_keep_alive_timeout(1);
+        m_Server.set_tcp_nodelay(true);
         m_Port = m_Server.bind_to_any_port("127.0.0.1");
         m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
         while (!m_Server.is_running()) {

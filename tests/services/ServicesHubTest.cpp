@@ -1,6 +1,7 @@
 // The services hub on the headless host: start-up order, ad pacing, the analytics facade and
 // the faults of its stored records.
 #include "HubFixture.h"
+#include "common/LoopbackServer.h"
 
 #include "data/DataController.h"
 #include "data/Game.h"
@@ -11,6 +12,7 @@
 #include "data/UnreadableValues.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/WebClient.h"
 #include "framework/Controllers.h"
 #include "framework/EventList.h"
 #include "framework/Pool.h"
@@ -19,6 +21,7 @@
 #include "services/ServiceData.h"
 #include "services/SetUpFacebookModule.h"
 #include "services/ads/AdsMock.h"
+#include "services/online/ITimeServer.h"
 
 #include <limits>
 
@@ -126,7 +129,8 @@ TEST_F(ServicesHubTest, InterstitialCoolDownOverLevelEndsAtChosenRealTimes) {
         RunUntil(end.at);
         int closed = 0, canShow = 0;
         const int shownBefore = ads->Count("show", AdsEnum::INTERSTITIAL);
-        bool attempted = hub.ShowFullAdsWithTime(30, [&] { ++closed; }, [&] { ++canShow; });
+        bool attempted = hub.ShowFullAdsWithTime(
+            30, [&] { ++closed; }, [&] { ++canShow; });
         host.Step();
         EXPECT_EQ(attempted, end.shown);
         EXPECT_EQ(ads->Count("show", AdsEnum::INTERSTITIAL) - shownBefore, end.shown ? 1 : 0);
@@ -158,12 +162,24 @@ TEST_F(ServicesHubTest, InterstitialAndRewardMilestones) {
         bool reward;
         int step;
     };
-    const Case cases[] = {{0, false, false, 10},    {1, false, false, 10},   {5, false, true, 10},
-                          {7, false, false, 10},    {10, true, true, 10},    {11, false, false, 10},
-                          {15, false, true, 10},    {90, true, true, 10},    {95, false, true, 10},
-                          {100, true, true, 100},   {150, false, true, 100}, {250, false, true, 100},
-                          {300, true, true, 100},   {999, false, false, 100}, {1000, true, true, 1000},
-                          {1500, false, true, 1000}, {2000, true, true, 1000}, {2500, false, true, 1000},
+    const Case cases[] = {{0, false, false, 10},
+                          {1, false, false, 10},
+                          {5, false, true, 10},
+                          {7, false, false, 10},
+                          {10, true, true, 10},
+                          {11, false, false, 10},
+                          {15, false, true, 10},
+                          {90, true, true, 10},
+                          {95, false, true, 10},
+                          {100, true, true, 100},
+                          {150, false, true, 100},
+                          {250, false, true, 100},
+                          {300, true, true, 100},
+                          {999, false, false, 100},
+                          {1000, true, true, 1000},
+                          {1500, false, true, 1000},
+                          {2000, true, true, 1000},
+                          {2500, false, true, 1000},
                           {std::numeric_limits<int>::max(), false, false, 1000000000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -201,8 +217,12 @@ TEST_F(ServicesHubTest, RewardedAdOutcomesAndFallback) {
     auto ads = ScriptAds(hub);
     Engine::Ref<ServiceData> record = hub.GetServiceData();
     int closed = 0, skipped = 0;
-    auto close = [&] { ++closed; };
-    auto skip = [&] { ++skipped; };
+    auto close = [&] {
+        ++closed;
+    };
+    auto skip = [&] {
+        ++skipped;
+    };
 
     // No ad wanted: the reward at once, nothing shown.
     record->isNoAdsReward = true;
@@ -261,7 +281,8 @@ TEST_F(ServicesHubTest, PushEnrichesWithCountersAndCustomParameters) {
     EXPECT_EQ(pushes[1].params.at("Dy").as_int64(), 1);
 
     // A custom-parameter function that throws ends that push only, after the count.
-    hub.GetServiceData()->SetDictEventParam("boom", []() -> AnalyticParams { throw std::runtime_error("no"); });
+    hub.GetServiceData()->SetDictEventParam("boom",
+                                            []() -> AnalyticParams { throw std::runtime_error("no"); });
     EXPECT_NO_THROW(hub.PushEvent("boom", 1, nullptr));
     EXPECT_EQ(pushes.size(), 2u);
     EXPECT_TRUE(host.HasLog("PushEvent boom: the custom parameters failed (no); the event was not pushed"));
@@ -289,7 +310,8 @@ TEST_F(ServicesHubTest, AdOperationsBeforeTheCreationStepAnswerNothingLoaded) {
     hub->ShowFullAds([&] { ++closed; }, nullptr, [&] { ++cantShow; });
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(cantShow, 1);
-    EXPECT_TRUE(hub->ShowFullAdsWithTime(30, [&] { ++closed; }, nullptr));
+    EXPECT_TRUE(hub->ShowFullAdsWithTime(
+        30, [&] { ++closed; }, nullptr));
     EXPECT_EQ(closed, 2);
 }
 
@@ -311,8 +333,9 @@ TEST_F(ServicesHubTest, ConfigurationAssetErrorsNameTheSceneFieldAndTheAssetFiel
         host.LoadSceneString(SceneWith({HubObject()}), "broken");
         FAIL() << "loaded";
     } catch (const Engine::SceneLoadError& e) {
-        EXPECT_STREQ(e.what(), "broken.json: object 'EventController/Services': field 'config': asset "
-                               "'config/services.json': field 'EcpmAds[0].Ecpm': expected a number, got a string");
+        EXPECT_STREQ(e.what(),
+                     "broken.json: object 'EventController/Services': field 'config': asset "
+                     "'config/services.json': field 'EcpmAds[0].Ecpm': expected a number, got a string");
     }
     for (const char* bad : {"../outside.json", "/etc/passwd", "config/missing.json"}) {
         SCOPED_TRACE(bad);
@@ -401,8 +424,8 @@ TEST_F(ServicesHubTest, UnreadableRecordsAreKeptAsideAndTheStartUpGoesOn) {
         EXPECT_GT(SeenCount(std::string(EventList::NONE)), 0); // the data controller's start ran
         int errors = 0;
         for (const auto& line : fresh.Logs()) {
-            if (line.type == Engine::LogType::Error && line.message.find(std::string("\"") + key + "\"") !=
-                                                           std::string::npos) {
+            if (line.type == Engine::LogType::Error &&
+                line.message.find(std::string("\"") + key + "\"") != std::string::npos) {
                 ++errors;
             }
         }
@@ -428,7 +451,9 @@ TEST_F(ServicesHubTest, UnreadableRecordsAreKeptAsideAndTheStartUpGoesOn) {
 TEST_F(ServicesHubTest, AdsMockAnswersThroughTheDispatcherAndWritesItsFile) {
     AdsMock mock(false);
     std::vector<AdsEventArgs> outcomes;
-    auto record = [&](const AdsEventArgs& r) { outcomes.push_back(r); };
+    auto record = [&](const AdsEventArgs& r) {
+        outcomes.push_back(r);
+    };
     mock.Load(AdsEnum::INTERSTITIAL, record);
     mock.Show(AdsEnum::REWARD, record);
     mock.Hide(AdsEnum::BANNER_BOTTOM);
@@ -513,8 +538,31 @@ TEST_F(ServicesHubTest, TrackingFormCarriesTheFieldsInOrderEscapedOnce) {
     EXPECT_EQ(sender->posts[0].first, "http://127.0.0.1:8790/sendAnalyticEvent.php");
     const std::string& body = sender->posts[0].second;
     EXPECT_TRUE(body.starts_with("data%5BbundleId%5D=")) << body;
-    EXPECT_NE(body.find("&data%5BeventName%5D=att+allow%26go&data%5BdeviceModel%5D="), std::string::npos) << body;
+    EXPECT_NE(body.find("&data%5BeventName%5D=att+allow%26go&data%5BdeviceModel%5D="), std::string::npos)
+        << body;
     EXPECT_LT(body.find("deviceVersion"), body.find("appVersion"));
+}
+
+TEST_F(ServicesHubTest, TheTrackingFormAndTheServerTimeGoToTheConfiguredServer) {
+    TestSupport::LoopbackServer server;
+    server->SetTime(1600000000);
+    server.PointSettingsHere();
+    ServicesController& hub = Load();
+    hub.SendATTAnalytic("att_allow");
+    hub.TimeServer()->SetCheckType(TimeCheckType::AllOnline);
+    std::vector<bool> answers;
+    hub.TimeServer()->RequestTimeNow([&](bool ok) { answers.push_back(ok); });
+    host.Step(2);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(hub.TimeServer()->GetTimeNow(), DateTime(2020, 9, 13, 12, 26, 40, 0, DateTimeKind::Utc));
+    const std::vector<std::string> records = server->Records();
+    const bool posted = std::any_of(records.begin(), records.end(), [](const std::string& r) {
+        return r.find(R"("path":"/sendAnalyticEvent.php")") != std::string::npos &&
+               r.find(R"("data[eventName]":"att_allow")") != std::string::npos;
+    });
+    EXPECT_TRUE(posted);
+    // The client's connections close before the server stops.
+    Engine::WebClient::Reset();
 }
 
 TEST_F(ServicesHubTest, EachAdsDoneStartsALoadingLoopUnlessNoAdsIsStored) {

@@ -6,14 +6,19 @@
 #include "engine/Debug.h"
 #include "engine/HostLoop.h"
 #include "engine/LaunchOptions.h"
+#include "engine/PlayHost.h"
+#include "engine/PlayScript.h"
+#include "engine/PlayScriptRunner.h"
 #include "engine/QuitSignal.h"
 #include "engine/SceneFields.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "engine/sdl/Backend.h"
+#include "engine/sdl/SdlGraphics.h"
 
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -56,7 +61,40 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         return 0;
     }
 
+    // A play script is checked whole before anything runs.
+    std::optional<PlayScript> script;
+    if (!options.script.empty()) {
+        try {
+            script = PlayScript::Load(options.script);
+        } catch (const PlayScriptError& e) {
+            err << program << ": " << e.what() << "\n";
+            return 2;
+        }
+    }
+
     Context context;
+    // Every line of the run, whatever the filter; the handler goes before the file does.
+    std::ofstream logFile;
+    struct LogHandler {
+        int id = 0;
+        ~LogHandler() {
+            if (id) {
+                Debug::RemoveMessageHandler(id);
+            }
+        }
+    } logHandler;
+    if (!options.logFile.empty()) {
+        logFile.open(options.logFile, std::ios::binary | std::ios::trunc);
+        if (!logFile) {
+            err << program << ": --log: cannot write " << options.logFile.string() << "\n";
+            return 1;
+        }
+        logHandler.id =
+            Debug::AddUnfilteredHandler([&logFile](std::string_view message, std::string_view, LogType type) {
+                logFile << '[' << Debug::TypeName(type) << "] " << message << '\n';
+                logFile.flush();
+            });
+    }
     for (const auto& [key, value] : options.settings) {
         if (!BuildSettings::IsKnown(key)) {
             err << program << ": --set: unknown setting '" << key
@@ -74,12 +112,19 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     }
     QuitSignal::Install();
 
-    const bool wantPixels = !options.screenshot.empty();
+    bool scriptShoots = false;
+    if (script) {
+        for (const PlayCommand& command : script->Commands()) {
+            scriptShoots = scriptShoots || command.verb == PlayCommand::Verb::Screenshot;
+        }
+    }
+    const bool wantPixels = !options.screenshot.empty() || !options.screenshotsAt.empty() || scriptShoots;
     BackendKind kind = BackendKind::Auto;
     if (options.headless) {
         kind = wantPixels ? BackendKind::Offscreen : BackendKind::Null;
     }
     Backend backend = Backend::Open(kind, wantPixels);
+    InstallSdlGraphics();
     if (!backend.windowError.empty()) {
         Debug::LogWarning("No window (" + backend.windowError + "): running headless");
     }
@@ -90,6 +135,13 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     host.steppedClock = !backend.windowed && options.frames > 0;
     host.pace = !host.steppedClock;
     host.frameLimit = options.frames;
+    host.screenshotsAt = options.screenshotsAt;
+    if (script) {
+        // A script plays on the manual clock, frame after frame, as fast as it can.
+        host.steppedClock = true;
+        host.pace = false;
+        host.frameLimit = 0;
+    }
     HostLoop loop(host);
     loop.SetBackend(backend.platform.get(), backend.renderer.get());
 
@@ -101,12 +153,34 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     int code = 0;
     try {
         SceneLoader::LoadFile(scene, 0);
-        code = loop.Run(err);
+        if (script) {
+            const double frame = 1.0 / FramePacer::FrameRate();
+            PlayHost play([&loop, frame] { loop.Step(frame); }, frame,
+                          [&backend](const std::filesystem::path& file, std::string& error) {
+                              return backend.renderer->SaveScreenshot(file, error);
+                          });
+            std::string message;
+            code = PlayScriptRunner(play).Run(*script, message);
+            if (code != PlayScriptRunner::DONE) {
+                err << program << ": " << message << "\n";
+            }
+            // The end of the script ends the run as a quit does.
+            if (!World::Get().IsQuitting()) {
+                World::Get().PostQuit();
+                loop.Step(frame);
+            }
+            for (const auto& failure : loop.ScreenshotFailures()) {
+                err << program << ": " << failure << "\n";
+                code = code == 0 ? 1 : code;
+            }
+        } else {
+            code = loop.Run(err);
+        }
     } catch (const SceneLoadError& e) {
         err << e.what() << "\n";
         code = 1;
     }
-    if (code == 0 && wantPixels) {
+    if (code == 0 && !options.screenshot.empty()) {
         std::string error;
         if (!backend.renderer->SaveScreenshot(options.screenshot, error)) {
             err << program << ": screenshot " << options.screenshot.string() << " not written: " << error

@@ -48,6 +48,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int width, int height, std::
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (m_GuiClient) {
+        m_GuiClient->RendererGone(*this);
+    }
     for (auto& [id, texture] : m_Textures) {
         SDL_DestroyTexture(texture);
     }

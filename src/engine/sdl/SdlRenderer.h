@@ -3,6 +3,7 @@
 // (headless runs and screenshots). It draws at the reference screen size and scales to its output.
 // Main thread only.
 #include "engine/Renderer.h"
+#include "engine/gui/GuiRenderer.h"
 
 #include <functional>
 #include <map>
@@ -16,7 +17,7 @@ struct SDL_Texture;
 
 namespace Engine {
 
-class SdlRenderer : public IRenderer {
+class SdlRenderer : public IRenderer, public IGuiRenderer {
 public:
     // Draws text runs: the presentation layer installs one (SDL2_ttf); without one, text is skipped.
     using TextDrawer = std::function<void(SDL_Renderer* renderer, const TextRun& run, std::string_view text)>;
@@ -46,6 +47,11 @@ public:
     SDL_Renderer* Native() const { return m_Renderer; }
     SDL_Texture* NativeTexture(TextureHandle texture) const;
 
+    // The immediate GUI drawn with SDL (SdlRendererGui.cpp), for one GUI context at a time.
+    void BeginGuiFrame(GuiRendererClient& client) override;
+    void RenderGui(ImDrawData& data) override;
+    void DetachGui(GuiRendererClient& client) override;
+
 private:
     SdlRenderer() = default;
     bool Capture();
@@ -57,6 +63,7 @@ private:
     TextDrawer m_TextDrawer;
     bool m_CaptureFrames = false;
     bool m_Presented = false;
+    GuiRendererClient* m_GuiClient = nullptr;
     PixelImage m_LastFrame; // a window's captured frame
 };
 

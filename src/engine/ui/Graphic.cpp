@@ -9,4 +9,8 @@ RectTransform* Graphic::GetRectTransform() const {
     return GetComponent<RectTransform>();
 }
 
+Color Graphic::DrawColor(float alpha) const {
+    return Color{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * alpha};
+}
+
 } // namespace Engine

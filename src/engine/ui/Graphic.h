@@ -7,7 +7,9 @@
 
 namespace Engine {
 
+class DrawList;
 class RectTransform;
+struct Rect;
 
 class Graphic : public Component {
 public:
@@ -18,6 +20,11 @@ public:
     Color tint;
 
     RectTransform* GetRectTransform() const;
+    // The colour drawn: colour times tint, its alpha times `alpha` (the canvas groups').
+    Color DrawColor(float alpha) const;
+    // Appends the graphic in `screenRect` (screen pixels, origin bottom left); `pixelScale` is
+    // screen pixels per canvas unit there.
+    virtual void Draw(DrawList& list, const Rect& screenRect, float pixelScale, float alpha) = 0;
 
     BOOST_DESCRIBE_CLASS(Graphic, (), (color, raycastTarget), (), ())
 };

@@ -14,6 +14,8 @@ public:
     // Draws the whole sprite inside the rectangle at its own aspect ratio.
     bool preserveAspect = false;
 
+    void Draw(DrawList& list, const Rect& screenRect, float pixelScale, float alpha) override;
+
     BOOST_DESCRIBE_CLASS(Image, (Graphic), (sprite, preserveAspect), (), ())
 };
 

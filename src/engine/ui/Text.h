@@ -1,25 +1,12 @@
 #pragma once
 // A text label drawn in its rectangle. Main thread only.
+#include "engine/TextAnchor.h"
 #include "engine/ui/Graphic.h"
 
 #include <boost/describe.hpp>
 #include <string>
 
 namespace Engine {
-
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
-BOOST_DESCRIBE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                    LowerLeft, LowerCenter, LowerRight)
 
 class Text : public Graphic {
 public:
@@ -29,6 +16,8 @@ public:
 
     const std::string& GetText() const { return text; }
     void SetText(std::string value) { text = std::move(value); }
+
+    void Draw(DrawList& list, const Rect& screenRect, float pixelScale, float alpha) override;
 
     BOOST_DESCRIBE_CLASS(Text, (Graphic), (text, fontSize, alignment), (), ())
 };

@@ -1,12 +1,14 @@
 #include "engine/ui/UISystem.h"
 
 #include "engine/GameObject.h"
+#include "engine/Renderer.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
@@ -44,6 +46,17 @@ void UISystem::Layout() {
     }
     for (Canvas* canvas : m_Order) {
         canvas->Layout();
+    }
+}
+
+void UISystem::Draw(DrawList& list) {
+    for (Canvas* canvas : m_Order) {
+        for (const Canvas::Node& node : canvas->Nodes()) {
+            if (node.rect) {
+                node.graphic->Draw(list, node.rect->ScreenRect(), std::abs(node.rect->ToScreen().scale.y),
+                                   node.alpha);
+            }
+        }
     }
 }
 

@@ -18,6 +18,8 @@ public:
 
     // Lays out every root canvas (nested ones go with their root), lowest sortingOrder first.
     void Layout();
+    // Appends every canvas's graphics, in draw order, from the last Layout.
+    void Draw(class DrawList& list);
     // Root canvases in draw order, from the last Layout.
     const std::vector<Canvas*>& Canvases() const { return m_Order; }
 

@@ -1,7 +1,9 @@
 #include "services/ads/AdsMock.h"
 
 #include "engine/Application.h"
+#include "engine/Time.h"
 #include "services/LocalStandIn.h"
+#include "services/ServiceFaults.h"
 #include "services/ads/AdsStateData.h"
 
 namespace Tovik {
@@ -16,19 +18,32 @@ void AdsMock::Record(std::string_view kind, AdsEnum adsType) const {
     line += "\",\"placement\":\"";
     line += AdsEnumName(adsType);
     line += "\",\"loaded\":";
-    line += m_IsTestLoaded ? "true" : "false";
+    line += IsFilled() ? "true" : "false";
     line += "}";
     LocalStandIn::AppendLine(EventFilePath(), line);
 }
 
 void AdsMock::Load(AdsEnum adsType, AdsCallback loadCallback) {
     Record("load", adsType);
-    AdsStateData::SafeInvoke(std::move(loadCallback), m_IsTestLoaded ? AdsEventArgs::DONE : AdsEventArgs::FAIL);
+    AdsStateData::SafeInvoke(std::move(loadCallback), IsFilled() ? AdsEventArgs::DONE : AdsEventArgs::FAIL);
 }
 
 void AdsMock::Show(AdsEnum adsType, AdsCallback showCallback) {
     Record("show", adsType);
-    AdsStateData::SafeInvoke(std::move(showCallback), AdsEventArgs::DONE_NO_SKIP);
+    AdsStateData::SafeInvoke(std::move(showCallback),
+                             ServiceFaults::AdsShowFails() ? AdsEventArgs::FAIL : AdsEventArgs::DONE_NO_SKIP);
+}
+
+bool AdsMock::IsFilled() const {
+    switch (ServiceFaults::AdsFill()) {
+    case ServiceFaults::AdFill::Never:
+        return false;
+    case ServiceFaults::AdFill::Late:
+        return Engine::Time::RealtimeSinceStartup() >= ServiceFaults::AdsFillAt();
+    case ServiceFaults::AdFill::Normal:
+        break;
+    }
+    return m_IsTestLoaded;
 }
 
 void AdsMock::SetOnClick(AdsEnum adsType, std::function<void()>) {

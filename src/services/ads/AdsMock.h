@@ -17,12 +17,13 @@ public:
 
     std::string GetInfo(AdsEnum) override { return "AdsMock"; }
     bool IsAcceptGDPR() override { return true; }
-    // DONE when built loaded, FAIL otherwise.
+    // DONE when built loaded, FAIL otherwise (or as a debug-menu fault says: never, or only
+    // after a delay; see ServiceFaults).
     void Load(AdsEnum adsType, AdsCallback loadCallback) override;
-    // DONE_NO_SKIP, loaded or not.
+    // DONE_NO_SKIP, loaded or not; FAIL while the show fault is on.
     void Show(AdsEnum adsType, AdsCallback showCallback) override;
     void SetOnClick(AdsEnum adsType, std::function<void()> clickCallback) override;
-    bool IsLoaded(AdsEnum) override { return m_IsTestLoaded; }
+    bool IsLoaded(AdsEnum) override { return IsFilled(); }
     void Hide(AdsEnum adsType) override;
     double GetEcpm(AdsEnum) override { return 0; }
     // A banner 50 density-independent pixels high.
@@ -33,6 +34,7 @@ public:
 
 private:
     void Record(std::string_view kind, AdsEnum adsType) const;
+    bool IsFilled() const;
 
     bool m_IsTestLoaded;
 };

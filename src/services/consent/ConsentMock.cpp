@@ -1,6 +1,7 @@
 #include "services/consent/IConsentService.h"
 
 #include "engine/PlayerPrefs.h"
+#include "services/ServiceFaults.h"
 
 namespace Tovik {
 
@@ -11,12 +12,19 @@ void ConsentMock::CheckConsent(std::function<void(bool)> onConsentState) {
 }
 
 bool ConsentMock::IsHaveConsent() {
+    // While a tester asks for consent again, only an acceptance given since counts.
+    if (ServiceFaults::ConsentRequiredAgain()) {
+        return ServiceFaults::ConsentAcceptedAgain();
+    }
     return Engine::PlayerPrefs::HasKey(IS_ACCEPT_CONSENT);
 }
 
 void ConsentMock::SetAcceptConsent() {
     Engine::PlayerPrefs::SetInt(IS_ACCEPT_CONSENT, 1);
     Engine::PlayerPrefs::Save();
+    if (ServiceFaults::ConsentRequiredAgain()) {
+        ServiceFaults::NoteConsentAccepted();
+    }
 }
 
 } // namespace Tovik

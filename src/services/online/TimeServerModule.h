@@ -60,7 +60,8 @@ private:
     bool m_IsHaveServerResult = false;
     DateTime m_NowToLocal;
     DateTime m_Now;
-    const IJsonService* m_Json;
+    // Given by the hub; no operation reads it.
+    [[maybe_unused]] const IJsonService* m_Json;
     Engine::RoutineId m_RequestRoutine;
     // In flight from the call that starts a request until just before its callback; a serial
     // tells a finished request from the one its callback may have started.

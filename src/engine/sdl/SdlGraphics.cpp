@@ -1,0 +1,133 @@
+#include "engine/sdl/SdlGraphics.h"
+
+#include "engine/Debug.h"
+#include "engine/Graphics.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <cstring>
+#include <map>
+
+namespace Engine {
+namespace {
+
+constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Any surface into tightly packed RGBA rows.
+bool ToRgba(SDL_Surface* surface, PixelImage& out, std::string& error) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        error = SDL_GetError();
+        return false;
+    }
+    out.width = rgba->w;
+    out.height = rgba->h;
+    out.rgba.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
+                    static_cast<const uint8_t*>(rgba->pixels) +
+                        static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
+                    static_cast<size_t>(rgba->w) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+class SdlImageDecoder : public IImageDecoder {
+public:
+    bool Decode(const std::filesystem::path& file, PixelImage& out, std::string& error) override {
+        SDL_Surface* surface = IMG_Load(file.string().c_str());
+        if (!surface) {
+            error = IMG_GetError();
+            return false;
+        }
+        const bool done = ToRgba(surface, out, error);
+        SDL_FreeSurface(surface);
+        return done;
+    }
+};
+
+class SdlTextRasterizer : public ITextRasterizer {
+public:
+    ~SdlTextRasterizer() override {
+        for (auto& [size, font] : m_Fonts) {
+            if (font) {
+                TTF_CloseFont(font);
+            }
+        }
+        if (m_Started) {
+            TTF_Quit();
+        }
+    }
+
+    Vector2 Measure(std::string_view text, int pixelSize) override {
+        TTF_Font* font = Font(pixelSize);
+        int w = 0, h = 0;
+        if (!font || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) {
+            return Vector2(0.55f * static_cast<float>(pixelSize) * static_cast<float>(text.size()),
+                           static_cast<float>(pixelSize));
+        }
+        return Vector2(static_cast<float>(w), static_cast<float>(h));
+    }
+
+    bool Rasterize(std::string_view text, int pixelSize, PixelImage& out, std::string& error) override {
+        TTF_Font* font = Font(pixelSize);
+        if (!font) {
+            error = m_Error;
+            return false;
+        }
+        SDL_Surface* surface =
+            TTF_RenderUTF8_Blended(font, std::string(text).c_str(), SDL_Color{255, 255, 255, 255});
+        if (!surface) {
+            error = TTF_GetError();
+            return false;
+        }
+        const bool done = ToRgba(surface, out, error);
+        SDL_FreeSurface(surface);
+        return done;
+    }
+
+private:
+    TTF_Font* Font(int pixelSize) {
+        pixelSize = std::max(1, pixelSize);
+        if (auto it = m_Fonts.find(pixelSize); it != m_Fonts.end()) {
+            return it->second;
+        }
+        if (!m_Started) {
+            if (TTF_Init() != 0) {
+                m_Error = TTF_GetError();
+                Debug::LogError(std::string("Text: SDL2_ttf does not start: ") + m_Error);
+                return m_Fonts[pixelSize] = nullptr;
+            }
+            m_Started = true;
+        }
+        TTF_Font* font = TTF_OpenFont(FONT_FILE, pixelSize);
+        if (!font && !m_Warned) {
+            m_Error = TTF_GetError();
+            Debug::LogError(std::string("Text: cannot open ") + FONT_FILE + " (" + m_Error +
+                            "): the fonts-dejavu-core package provides it");
+            m_Warned = true;
+        }
+        return m_Fonts[pixelSize] = font;
+    }
+
+    std::map<int, TTF_Font*> m_Fonts;
+    bool m_Started = false;
+    bool m_Warned = false;
+    std::string m_Error;
+};
+
+} // namespace
+
+void InstallSdlGraphics() {
+    static const bool s_Installed = [] {
+        Graphics::InstallDecoders(std::make_shared<SdlImageDecoder>(), std::make_shared<SdlTextRasterizer>());
+        return true;
+    }();
+    (void)s_Installed;
+}
+
+} // namespace Engine

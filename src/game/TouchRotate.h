@@ -1,0 +1,24 @@
+#pragma once
+// Cycles a set of background objects: every release of the primary pointer shows the next one
+// and hides the rest. Main thread only.
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+
+#include <boost/describe.hpp>
+#include <vector>
+
+namespace Tovik {
+
+class TouchRotate : public Engine::Component {
+public:
+    std::vector<Engine::Ref<Engine::GameObject>> _bg;
+    int _tapCount = 0;
+
+    void Start() override;
+    void Update() override;
+
+    BOOST_DESCRIBE_CLASS(TouchRotate, (), (_bg, _tapCount), (), ())
+};
+
+} // namespace Tovik

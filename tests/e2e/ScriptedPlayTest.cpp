@@ -1,0 +1,110 @@
+// Scripted play through the built game on the screens scene: input from a play script, frames
+// written as PNG and probed at chosen points, log lines checked, exit codes.
+#include "common/AppProcess.h"
+#include "common/PngImage.h"
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::PngImage;
+using TestSupport::Rgba;
+
+const Rgba BACKGROUND{18, 18, 26, 255};
+const Rgba GREEN{51, 178, 76, 255};
+const Rgba RED{204, 64, 64, 255};
+const Rgba SHADED_BACKGROUND{7, 7, 10, 255}; // the end screens' 60% black over the background
+
+void ExpectAt(const PngImage& image, float x, float y, const Rgba& expected, const char* what) {
+    const Rgba seen = image.AtReference(x, y);
+    EXPECT_TRUE(seen.Near(expected)) << what << " at (" << x << ", " << y << "): " << seen.Text()
+                                     << ", expected " << expected.Text();
+}
+
+std::vector<std::string> Args(const TestSupport::TempDir& dir, std::vector<std::string> more) {
+    std::vector<std::string> args = {
+        "--headless", "--scene", "assets/scenes/screens.json", "--data-dir", (dir / "data").string(),
+        "--seed",     "1"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST(ScriptedPlay, TheShippedScriptWinsALevelAndTheFramesShowEachScreen) {
+    TestSupport::TempDir dir;
+    // Frames: wait 0.5 is 1-30, the tap 31-32, wait 1 is 33-92, the click 93-94, wait 0.5 is 95-124.
+    const auto run =
+        TestSupport::RunApp("tovik-game", Args(dir, {"--script", "assets/scripts/screens.play", "--log",
+                                                     (dir / "log.txt").string(), "--screenshot-at",
+                                                     "30:" + (dir / "ingame.png").string(), "--screenshot-at",
+                                                     "92:" + (dir / "win.png").string(), "--screenshot-at",
+                                                     "124:" + (dir / "next.png").string()}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    PngImage ingame, win, next;
+    ASSERT_TRUE(ingame.Load(dir / "ingame.png"));
+    ASSERT_TRUE(win.Load(dir / "win.png"));
+    ASSERT_TRUE(next.Load(dir / "next.png"));
+    ExpectAt(ingame, 130, 1640, GREEN, "the win button, beside its label");
+    ExpectAt(ingame, 940, 1640, RED, "the lose button");
+    ExpectAt(ingame, 540, 960, BACKGROUND, "the middle of the in-game screen");
+    ExpectAt(win, 310, 1100, GREEN, "the next button");
+    ExpectAt(win, 100, 1800, SHADED_BACKGROUND, "the win screen's shade");
+    ExpectAt(win, 310, 1640, SHADED_BACKGROUND, "where the win button was");
+    ExpectAt(next, 130, 1640, GREEN, "the win button of the next level");
+
+    const std::string log = TestSupport::ReadFile(dir / "log.txt");
+    EXPECT_NE(log.find("[Log] ScreensPreview: next game"), std::string::npos) << log;
+}
+
+TEST(ScriptedPlay, AScriptLosesRetriesAndShootsFramesOfItsOwn) {
+    TestSupport::TempDir dir;
+    TestSupport::WriteFile(dir / "lose.play", "wait 0.5\n"
+                                              "click Canvas/Screens/InGame/BtnLose\n"
+                                              "wait 0.5\n"
+                                              "screenshot " +
+                                                  (dir / "lose.png").string() +
+                                                  "\n"
+                                                  "tap 540 1160\n"
+                                                  "wait 0.5\n"
+                                                  "screenshot " +
+                                                  (dir / "retry.png").string() +
+                                                  "\n"
+                                                  "expect-log next game\n");
+    const auto run = TestSupport::RunApp("tovik-game", Args(dir, {"--script", (dir / "lose.play").string()}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    PngImage lose, retry;
+    ASSERT_TRUE(lose.Load(dir / "lose.png"));
+    ASSERT_TRUE(retry.Load(dir / "retry.png"));
+    ExpectAt(lose, 310, 1100, Rgba{229, 127, 25, 255}, "the retry button");
+    ExpectAt(lose, 940, 1640, SHADED_BACKGROUND, "where the lose button was");
+    ExpectAt(retry, 940, 1640, RED, "the lose button, back after the retry");
+}
+
+TEST(ScriptedPlay, BadLinesAndFailedChecksNameTheirLineAndExitAsDocumented) {
+    TestSupport::TempDir dir;
+    struct Case {
+        const char* script;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wait 0.1\njump 3\n", 2, "bad.play:2: unknown command 'jump'"},
+        {"wait 0.1\nclick Canvas/Nowhere\n", 2, "bad.play:2: click Canvas/Nowhere: no object at that path"},
+        {"wait 0.1\nexpect-log EventController Start\nexpect-log EventController Start\n", 3,
+         "bad.play:3: expect-log: no log line with 'EventController Start' since the last expect-log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        TestSupport::WriteFile(dir / "bad.play", c.script);
+        const auto run =
+            TestSupport::RunApp("tovik-game", Args(dir, {"--script", (dir / "bad.play").string()}));
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+} // namespace

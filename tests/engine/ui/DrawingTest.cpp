@@ -1,0 +1,103 @@
+// Frames drawn offscreen by the SDL software renderer, probed at chosen points: sprites through
+// the camera, UI rectangles under a canvas group, PNG textures, and the text cache.
+#include "common/TempDir.h"
+#include "engine/BuildSettings.h"
+#include "engine/Camera.h"
+#include "engine/EngineComponents.h"
+#include "engine/Graphics.h"
+#include "engine/HeadlessHost.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/sdl/SdlGraphics.h"
+#include "engine/sdl/SdlRenderer.h"
+#include "engine/ui/Text.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Pixel {
+    int r, g, b;
+};
+
+class Drawing : public ::testing::Test {
+protected:
+    Drawing() {
+        Engine::RegisterEngineComponents();
+        Engine::InstallSdlGraphics();
+        std::string error;
+        // A tenth of the reference: a reference point (x, y) is pixel (x / 10, y / 10).
+        renderer = Engine::SdlRenderer::Offscreen(108, 192, error);
+        EXPECT_TRUE(renderer) << error;
+        host.SetBackend(nullptr, renderer.get());
+        // A 2x1 PNG: yellow on the left, cyan on the right.
+        std::filesystem::create_directories(assets / "resources");
+        SDL_Surface* png = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        auto* px = static_cast<uint8_t*>(png->pixels);
+        const uint8_t pixels[8] = {255, 255, 0, 255, 0, 255, 255, 255};
+        std::copy(pixels, pixels + 8, px);
+        IMG_SavePNG(png, (assets / "resources/two.png").c_str());
+        SDL_FreeSurface(png);
+        Engine::Assets::SetRoot(assets.Path());
+    }
+    ~Drawing() override { host.SetBackend(nullptr, nullptr); }
+    Pixel At(int refX, int refY) {
+        Engine::PixelImage frame;
+        EXPECT_TRUE(renderer->ReadPixels(frame));
+        const size_t i = (static_cast<size_t>(refY / 10) * static_cast<size_t>(frame.width) + refX / 10) * 4;
+        return {frame.rgba[i], frame.rgba[i + 1], frame.rgba[i + 2]};
+    }
+    static bool Near(Pixel p, Pixel q) {
+        return std::abs(p.r - q.r) <= 8 && std::abs(p.g - q.g) <= 8 && std::abs(p.b - q.b) <= 8;
+    }
+
+    TestSupport::TempDir assets;
+    Engine::HeadlessHost host;
+    std::unique_ptr<Engine::SdlRenderer> renderer;
+};
+
+constexpr const char* SCENE = R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 9.6,
+     "aspect": 0.5625}]},
+  {"name": "Red", "position": [2, 3, 0], "scale": [2, 2, 1], "components": [{"type": "SpriteRenderer",
+     "color": [1, 0, 0, 1]}]},
+  {"name": "Pic", "position": [-3, -5, 0], "scale": [2, 2, 1], "components": [{"type": "SpriteRenderer",
+     "sprite": "resources/two.png", "pixelsPerUnit": 1, "sortingOrder": 1}]},
+  {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+   "children": [{"name": "Half", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0],
+     "sizeDelta": [200, 200]}, {"type": "CanvasGroup", "alpha": 0.5}, {"type": "Image", "color": [0, 0, 1, 1]}]},
+    {"name": "Label", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "LEVEL 1"}]}]}
+]})";
+
+TEST_F(Drawing, SpritesGoThroughTheCameraAndTheUiDrawsOverThem) {
+    host.LoadSceneString(SCENE, "drawing");
+    host.Step();
+    const Pixel background{18, 18, 26};
+    // 100 pixels a unit: the red square of 2 units centred at (2, 3) covers x 640..840, y 560..760.
+    EXPECT_TRUE(Near(At(740, 660), {255, 0, 0}));
+    EXPECT_TRUE(Near(At(620, 660), background));
+    // The picture: 4x2 units centred at (-3, -5), yellow half then cyan half.
+    EXPECT_TRUE(Near(At(150, 1460), {255, 255, 0}));
+    EXPECT_TRUE(Near(At(350, 1460), {0, 255, 255}));
+    auto* pic = host.Find("Pic")->GetComponent<Engine::SpriteRenderer>();
+    EXPECT_EQ(pic->bounds().size(), Engine::Vector3(4, 2, 0));
+    // Blue at half opacity over the background.
+    EXPECT_TRUE(Near(At(240, 960), {9, 9, 140}));
+}
+
+TEST_F(Drawing, TextIsCachedPerStringAndSizeAndLetGoWhenNoLongerDrawn) {
+    host.LoadSceneString(SCENE, "drawing");
+    host.Step(3);
+    Engine::Graphics& gfx = Engine::Graphics::Current();
+    EXPECT_EQ(gfx.TextCacheSize(), 1u) << "one texture for a label drawn three times";
+    EXPECT_GT(gfx.MeasureText("LEVEL 1", 48).x, gfx.MeasureText("LEVEL", 48).x);
+    auto* label = host.Find("Canvas/Label")->GetComponent<Engine::Text>();
+    for (int i = 0; i < 300; ++i) {
+        label->SetText(std::to_string(i));
+        host.Step();
+    }
+    EXPECT_LT(gfx.TextCacheSize(), 260u) << "labels not drawn for a while are let go";
+}
+
+} // namespace
