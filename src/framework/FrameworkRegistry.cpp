@@ -2,6 +2,8 @@
 
 #include "data/DataController.h"
 #include "debug/CheatCode.h"
+#include "debug/CheatCodeController.h"
+#include "debug/TestController.h"
 #include "debug/FpsDisplay.h"
 #include "debug/LogViewer.h"
 #include "engine/ComponentRegistry.h"
@@ -21,6 +23,8 @@
 #include "services/SaveLog.h"
 #include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
+#include "services/ads/BannerAds.h"
+#include "services/ads/BannerAdsUI.h"
 #include "services/consent/ConsentController.h"
 #include "services/notifications/NotificationBehaviour.h"
 #include "services/notifications/NotificationController.h"
@@ -50,8 +54,12 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
     ComponentRegistry::Register<ServicesController>("ServicesController");
     ComponentRegistry::Register<DataController>("DataController");
+    ComponentRegistry::Register<BannerAds>("BannerAds");
+    ComponentRegistry::Register<BannerAdsUI>("BannerAdsUI");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::LogViewer>("LogViewer");
+    ComponentRegistry::Register<CheatCodeController>("CheatCodeController");
+    ComponentRegistry::Register<TestController>("TestController");
     ComponentRegistry::Register<_TovikModules::FpsDisplay>("FpsDisplay");
     ComponentRegistry::Register<_TovikModules::NotificationBehaviour>("NotificationBehaviour");
     ComponentRegistry::Register<NotificationController>("NotificationController");
