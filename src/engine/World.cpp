@@ -3,6 +3,7 @@
 #include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/Graphics.h"
+#include "engine/Physics2D.h"
 #include "engine/Guarded.h"
 #include "engine/Input.h"
 #include "engine/MainThreadDispatcher.h"
@@ -19,7 +20,8 @@ namespace Engine {
 
 World::World()
     : m_Tweens(std::make_unique<TweenManager>()), m_Ui(std::make_unique<UISystem>()),
-      m_Sprites(std::make_unique<SpriteSystem>()), m_Gfx(std::make_unique<Graphics>()) {}
+      m_Sprites(std::make_unique<SpriteSystem>()), m_Gfx(std::make_unique<Graphics>()),
+      m_Physics(std::make_unique<Physics2D>()) {}
 
 World::~World() = default;
 
@@ -476,6 +478,8 @@ void World::Frame() {
             c.Start();
         }
     });
+    // Presses in the world reach their colliders before the frame's Update sees the pointer.
+    m_Physics->DispatchPointer();
     ForEachLive([](Component& c) {
         if (c.m_StartCalled) {
             c.Update();

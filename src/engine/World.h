@@ -37,6 +37,7 @@ enum class FramePhase {
 };
 
 class Graphics;
+class Physics2D;
 class SpriteSystem;
 class TweenManager;
 class UISystem;
@@ -57,6 +58,8 @@ public:
     SpriteSystem& Sprites() { return *m_Sprites; }
     // Textures and text textures on this world's renderer.
     Graphics& Gfx() { return *m_Gfx; }
+    // The world's 2D colliders and the pointer presses on them.
+    Physics2D& Physics() { return *m_Physics; }
 
     // Objects. New objects go to the active scene (or under parent) and wake at once unless a
     // scene load is assembling them.
@@ -184,6 +187,7 @@ private:
     std::unique_ptr<UISystem> m_Ui;
     std::unique_ptr<SpriteSystem> m_Sprites;
     std::unique_ptr<Graphics> m_Gfx;
+    std::unique_ptr<Physics2D> m_Physics;
     int m_NextHookId = 1;
 };
 
