@@ -54,7 +54,8 @@ AnalyticParams CustomParams() {
 struct HubWorld {
     HubWorld() {
         RegisterFrameworkComponents();
-        host.LoadSceneString(R"({"objects": [{"name": "Services", "components": [{"type": "ServicesController"}]}]})");
+        host.LoadSceneString(
+            R"({"objects": [{"name": "Services", "components": [{"type": "ServicesController"}]}]})");
         hub = host.Find("Services")->GetComponent<ServicesController>();
         hub->Init();
         std::vector<std::unique_ptr<IAnalyticEvent>> sinks;

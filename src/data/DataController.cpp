@@ -33,7 +33,8 @@ void DataController::LoadData() {
     Engine::Ref<PlayerSecret> current = Pool::Get<PlayerSecret>();
     PlayerSecret loaded = *current;
     if (!secure) {
-        Engine::Debug::LogError("DataController: no services hub in the scene; the player data is not loaded");
+        Engine::Debug::LogError(
+            "DataController: no services hub in the scene; the player data is not loaded");
     } else {
         try {
             loaded = secure->GetObject<PlayerSecret>(PLAYER_DATA_KEY, *current);
@@ -41,10 +42,10 @@ void DataController::LoadData() {
             // Kept aside, enciphered as it was stored, before the next save writes over it.
             std::filesystem::path kept = UnreadableValues::Keep(
                 PLAYER_DATA_KEY, StringCipher::EncryptMarked(secure->GetObjectJson(PLAYER_DATA_KEY)));
-            Engine::Debug::LogError(std::string("DataController: the stored \"") + std::string(PLAYER_DATA_KEY) +
-                                    "\" is not player data (" + e.what() + "); starting from a fresh record" +
-                                    (kept.empty() ? std::string(" (it could not be kept aside)")
-                                                  : "; kept in " + kept.string()));
+            Engine::Debug::LogError(
+                std::string("DataController: the stored \"") + std::string(PLAYER_DATA_KEY) +
+                "\" is not player data (" + e.what() + "); starting from a fresh record" +
+                (kept.empty() ? std::string(" (it could not be kept aside)") : "; kept in " + kept.string()));
             loaded = PlayerSecret{};
         }
     }

@@ -38,10 +38,13 @@ void AssetContext::Fail(const std::string& reason) const {
         message += ": field '" + fieldPath + "'";
     }
     m_Scene.Fail(message + ": " + reason);
+    // Fail never returns; the compiler cannot see that through the reference.
+    throw SceneLoadError(message + ": " + reason);
 }
 
 void AssetContext::Defer(std::function<void()>) {
     Fail("an asset cannot refer to scene objects");
+    throw SceneLoadError("an asset cannot refer to scene objects");
 }
 
 } // namespace Engine::AssetDetail

@@ -272,8 +272,8 @@ public:
     }
     bool Contains(std::int64_t index) const { return m_Where.count(index) != 0; }
 
-    // Takes the frame's buffers; `decoded` is left blank.
-    void Put(std::int64_t index, AVFrame* decoded) {
+    // Takes the frame's buffers; `decoded` is left blank. Returns the bytes the frame holds.
+    std::size_t Put(std::int64_t index, AVFrame* decoded) {
         if (auto it = m_Where.find(index); it != m_Where.end()) {
             m_Bytes -= it->second->bytes;
             m_Entries.erase(it->second);
@@ -294,6 +294,7 @@ public:
             m_Where.erase(m_Entries.back().index);
             m_Entries.pop_back();
         }
+        return bytes;
     }
 
 private:
@@ -657,7 +658,7 @@ private:
             }
             if (number >= 0) {
                 ++m_Shared.decodedFrames;
-                m_Cache.Put(number, m_Scratch.get());
+                m_FrameBytes = m_Cache.Put(number, m_Scratch.get());
                 if (number == target) {
                     return Outcome::Found;
                 }
@@ -693,17 +694,23 @@ private:
     }
 
     // Decodes one frame after the current one that is not cached yet; false when none is left.
+    // Each frame is read ahead at most once a delivery, and no further than half the cache holds,
+    // so a cache too small for the read-ahead cannot make the worker decode round in circles.
     bool ReadAhead() {
         const auto count = static_cast<std::int64_t>(m_Shared.frameCount.load());
-        const std::int64_t last = std::min(count - 1, m_Delivered + m_Shared.options.readAhead);
-        for (std::int64_t frame = m_Delivered + 1; frame <= last; ++frame) {
-            if (m_Cache.Contains(frame) || frame == m_AheadFailed) {
+        std::int64_t reach = m_Shared.options.readAhead;
+        if (m_FrameBytes > 0) {
+            reach = std::min<std::int64_t>(
+                reach, static_cast<std::int64_t>(m_Shared.options.cacheBytes / 2 / m_FrameBytes));
+        }
+        const std::int64_t last = std::min(count - 1, m_Delivered + reach);
+        for (std::int64_t frame = std::max(m_Delivered, m_AheadReached) + 1; frame <= last; ++frame) {
+            if (m_Cache.Contains(frame)) {
                 continue;
             }
             std::int64_t target = frame;
-            if (DecodeTo(target, false) == Outcome::Failed) {
-                m_AheadFailed = frame;
-            }
+            DecodeTo(target, false);
+            m_AheadReached = frame;
             return true;
         }
         return false;
@@ -714,6 +721,7 @@ private:
         out.index = target;
         out.failed = !picture || !Convert(picture, out);
         m_Delivered = target;
+        m_AheadReached = target;
         ++m_Shared.delivered;
         m_Shared.mailbox.Post(std::move(out));
     }
@@ -747,7 +755,8 @@ private:
     ScalerPtr m_Scaler;
     std::uint64_t m_Seen = 0;
     std::int64_t m_Delivered = -1;
-    std::int64_t m_AheadFailed = -1;
+    std::int64_t m_AheadReached = -1;
+    std::size_t m_FrameBytes = 0;
     bool m_DecodeProblemTold = false;
 };
 

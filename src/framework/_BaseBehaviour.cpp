@@ -2,8 +2,8 @@
 
 #include "data/Game.h"
 #include "data/PlayerSecret.h"
-#include "framework/GameConfig.h"
 #include "framework/Controllers.h"
+#include "framework/GameConfig.h"
 #include "framework/Pool.h"
 #include "game/GamePlayGroup.h"
 #include "services/ServicesController.h"

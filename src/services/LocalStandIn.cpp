@@ -10,7 +10,11 @@
 namespace Tovik {
 
 std::string LocalStandIn::UtcStamp() {
-    std::time_t t = std::chrono::system_clock::to_time_t(Engine::WallClock::NowUtc());
+    return UtcStamp(Engine::WallClock::NowUtc());
+}
+
+std::string LocalStandIn::UtcStamp(std::chrono::system_clock::time_point at) {
+    std::time_t t = std::chrono::system_clock::to_time_t(at);
     std::tm utc{};
     gmtime_r(&t, &utc);
     char buffer[32];

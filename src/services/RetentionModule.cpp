@@ -19,10 +19,10 @@ std::optional<int64_t> RetentionModule::ReadTicks(std::string_view key) {
         return ticks;
     }
     std::filesystem::path kept = UnreadableValues::Keep(key, text);
-    Engine::Debug::LogError("RetentionModule: the stored value of \"" + std::string(key) +
-                            "\" is not a tick count; it counts as absent" +
-                            (kept.empty() ? std::string(" (it could not be kept aside)")
-                                          : "; kept in " + kept.string()));
+    Engine::Debug::LogError(
+        "RetentionModule: the stored value of \"" + std::string(key) +
+        "\" is not a tick count; it counts as absent" +
+        (kept.empty() ? std::string(" (it could not be kept aside)") : "; kept in " + kept.string()));
     return std::nullopt;
 }
 

@@ -30,8 +30,9 @@ size_t ConfiguredMaxEntries() {
     }
     std::optional<long long> value = Tovik::NumberText::Parse<long long>(text);
     if (!value || *value < 1) {
-        Engine::Debug::LogWarning("SaveLog: support.log_max_entries must be a whole number of at least 1; using " +
-                                  std::to_string(SaveLog::DEFAULT_MAX_ENTRIES));
+        Engine::Debug::LogWarning(
+            "SaveLog: support.log_max_entries must be a whole number of at least 1; using " +
+            std::to_string(SaveLog::DEFAULT_MAX_ENTRIES));
         return SaveLog::DEFAULT_MAX_ENTRIES;
     }
     return static_cast<size_t>(*value);

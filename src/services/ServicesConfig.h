@@ -61,9 +61,9 @@ private:
     BOOST_DESCRIBE_CLASS(ServicesConfig, (),
                          (projectChecklistUrl, bundleVersion, abTestConfigs, IsTestNoAnalytic,
                           dailyMissionConfigs, IsNoAds, IsEditorAdsLoaded, AppodealConfig, EcpmAds,
-                          ApplovinConfig, IronSourceConfig, OguryConfig, DtaAppId, SecretKey,
-                          IsLoginOldNick, kochavaConfig, adjustConfig, adjustEventConfig,
-                          remoteCustomEventFirebase, isTestRemoteConfig, remoteConfigs,
-                          firebaseSDKVersion, firebaseRemoteSDKVersion, GDPR_KEY),
+                          ApplovinConfig, IronSourceConfig, OguryConfig, DtaAppId, SecretKey, IsLoginOldNick,
+                          kochavaConfig, adjustConfig, adjustEventConfig, remoteCustomEventFirebase,
+                          isTestRemoteConfig, remoteConfigs, firebaseSDKVersion, firebaseRemoteSDKVersion,
+                          GDPR_KEY),
                          (), (EcpmAdsWaterfall))
 };

@@ -24,7 +24,6 @@
 #include "framework/Pool.h"
 #include "services/AdvertisingIdentifier.h"
 #include "services/EventCountModule.h"
-#include "services/ITrackingFormSender.h"
 #include "services/RetentionModule.h"
 #include "services/SaveLog.h"
 #include "services/ServiceData.h"
@@ -247,31 +246,21 @@ void ServicesController::RequestUserIdfa() {
 }
 
 void ServicesController::SendATTAnalytic(const std::string& eventName) {
-    std::string body = Engine::WebUtility::EncodeForm({
+    Engine::WebRequest::Fields fields = {
         {"data[bundleId]", Engine::Application::Identifier()},
         {"data[eventName]", eventName},
         {"data[deviceModel]", Engine::Application::DeviceModel()},
         {"data[deviceVersion]", Engine::Application::OperatingSystem()},
         {"data[appVersion]", Engine::Application::Version()},
-    });
-    // Only an http or https base address is posted to; another is an error line and nothing is sent.
-    StartCoroutine(PostTrackingForm(
-        Engine::WebUtility::EndpointFromSetting("tracking_analytics.url", TRACKING_PATH), std::move(body)));
+    };
+    std::string url = Engine::WebUtility::EndpointFromSetting("tracking_analytics.url", TRACKING_PATH);
+    StartCoroutine(PostTrackingForm(std::move(url), std::move(fields)));
 }
 
-Engine::Routine ServicesController::PostTrackingForm(std::string url, std::string body) {
-    if (m_TrackingSender) {
-        m_TrackingSender->PostForm(url, body);
-        co_return;
-    }
-    // The reply is not read and a failure is not reported.
-    const Engine::WebRequest request =
-        Engine::WebRequest::Post(std::move(url), std::move(body), "application/x-www-form-urlencoded");
+Engine::Routine ServicesController::PostTrackingForm(std::string url, Engine::WebRequest::Fields fields) {
+    // The outcome is not read: the upload is best effort.
+    Engine::WebRequest request = Engine::WebRequest::PostForm(std::move(url), fields);
     co_await Engine::WebClient::Fetch(request);
-}
-
-void ServicesController::SetTrackingFormSender(std::shared_ptr<ITrackingFormSender> sender) {
-    m_TrackingSender = std::move(sender);
 }
 
 void ServicesController::BehaviourAwake() {
@@ -283,10 +272,7 @@ void ServicesController::BehaviourAwake() {
     Init();
     InitServices();
 
-    std::string url = m_DataSecure->GetString(SERVER_URL_KEY, "");
-    if (!url.empty()) {
-        m_TimeServer->SetServerURL(url);
-    }
+    m_TimeServer->SetServerURL(m_DataSecure->GetString(SERVER_URL_KEY, TimeServerModule::REQUEST_URL()));
     m_TimeServer->SetCheckType(m_ServiceData->timeCheckType);
     Engine::Ref<ServicesController> self(this);
     m_TimeServer->RequestTimeAuto(60, [self](bool success) {

@@ -5,6 +5,7 @@
 // accessors and never keep it past the hub. Main thread only.
 #include "engine/AssetRef.h"
 #include "engine/Component.h"
+#include "engine/WebRequest.h"
 #include "framework/IEventBehaviour.h"
 #include "services/ServicesConfig.h"
 #include "services/ads/AdsEnum.h"
@@ -17,6 +18,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace Engine {
+class CanvasScaler;
+}
 
 namespace Tovik {
 
@@ -32,7 +37,6 @@ class ISetUpSdkService;
 class ITimeServer;
 class ITimeService;
 class IUserLocation;
-class ITrackingFormSender;
 class EventCountModule;
 class RetentionModule;
 class JsonDotNetModule;
@@ -118,9 +122,12 @@ public:
     bool IsConfigNoAds();
     void ActiveNoAds(bool isActive);
     void SetActiveBanner(AdsEnum bannerType, bool isActive);
-    // Needs the UI toolkit's banner canvas; until then it logs a warning and shows nothing.
+    // An instance of the "CanvasBanner" resource (assets/resources/CanvasBanner.json), its
+    // banner area as high as the banner.
     void ShowWhiteBanner();
-    // The banner height in canvas units for a screen scaler whose vertical scale is given.
+    // The banner height in canvas units for the canvas of this screen scaler.
+    float GetBannerHeight(const Engine::CanvasScaler& scaler);
+    // The same for a scaler whose transform has this vertical scale.
     float GetBannerHeight(float scalerScaleY);
     void RequestTimeServer();
     void SetPushCustomEventFirebase();
@@ -155,8 +162,6 @@ public:
     void SetAdsService(std::shared_ptr<IAdsService> ads);
     // Replaces the sinks (a test's recorders).
     void SetAnalytics(std::vector<std::unique_ptr<IAnalyticEvent>> sinks);
-    // How the tracking form is posted (the web layer's, or a test's).
-    void SetTrackingFormSender(std::shared_ptr<ITrackingFormSender> sender);
     // log.txt in the persistent data folder.
     static std::filesystem::path LogFilePath();
     // The text SaveLogToFile writes.
@@ -168,7 +173,7 @@ public:
 private:
     Engine::Routine OneSecondTick();
     Engine::Routine AdsLoadingLoop();
-    Engine::Routine PostTrackingForm(std::string url, std::string body);
+    Engine::Routine PostTrackingForm(std::string url, Engine::WebRequest::Fields fields);
     void OnTimeAnswer(bool success);
     void BindServiceData();
     void PushMilestone(const std::string& prefix, int count);
@@ -202,7 +207,6 @@ private:
     std::unique_ptr<IAnalyticABTestService> m_ABTest;
     std::vector<std::unique_ptr<IAnalyticEvent>> m_ListAnalytics;
     std::unique_ptr<ILoginService> m_Login;
-    std::shared_ptr<ITrackingFormSender> m_TrackingSender;
     // Services replaced by a second binding stay alive: the ones bound at start-up refer to them.
     std::vector<std::shared_ptr<void>> m_Retired;
 

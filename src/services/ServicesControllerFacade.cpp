@@ -2,13 +2,19 @@
 #include "data/IDataService.h"
 #include "data/NumberText.h"
 #include "engine/Application.h"
+#include "engine/BuildSettings.h"
 #include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/SceneLoader.h"
 #include "engine/Time.h"
+#include "engine/ui/CanvasScaler.h"
 #include "framework/Pool.h"
 #include "services/EventCountModule.h"
 #include "services/RetentionModule.h"
 #include "services/ServiceData.h"
 #include "services/ServicesController.h"
+#include "services/ads/BannerAds.h"
 #include "services/ads/IAdsService.h"
 #include "services/analytics/AnalyticEvent.h"
 #include "services/analytics/IAnalyticEvent.h"
@@ -62,8 +68,8 @@ void ServicesController::PushEvent(const std::string& eventName, float value, An
                     map[entry.key()] = std::move(entry.value());
                 }
             } catch (const std::exception& e) {
-                Engine::Debug::LogError("PushEvent " + eventName + ": the custom parameters failed (" + e.what() +
-                                        "); the event was not pushed");
+                Engine::Debug::LogError("PushEvent " + eventName + ": the custom parameters failed (" +
+                                        e.what() + "); the event was not pushed");
                 return;
             } catch (...) {
                 Engine::Debug::LogError("PushEvent " + eventName +
@@ -98,7 +104,8 @@ void ServicesController::PushMilestone(const std::string& prefix, int count) {
     PushEvent(prefix + std::to_string(count), 1, nullptr);
 }
 
-void ServicesController::ShowFullAds(std::function<void()> closeCallback, std::function<void()> canShowCallback,
+void ServicesController::ShowFullAds(std::function<void()> closeCallback,
+                                     std::function<void()> canShowCallback,
                                      std::function<void()> cantShowCallback) {
     Init();
     if (Config().IsNoAds || Engine::Application::IsEditor() || m_ServiceData->isNoAds) {
@@ -113,25 +120,25 @@ void ServicesController::ShowFullAds(std::function<void()> closeCallback, std::f
         return;
     }
     Engine::Ref<ServicesController> self(this);
-    m_Ads->Show(AdsEnum::INTERSTITIAL, [self, closeCallback = std::move(closeCallback),
-                                        canShowCallback = std::move(canShowCallback),
-                                        cantShowCallback = std::move(cantShowCallback)](const AdsEventArgs& result) {
-        ServicesController* hub = self.Get();
-        if (result.isSuccess) {
-            if (hub) {
-                hub->PushEvent("show_full_ad", 1, nullptr);
-                hub->lastFullAdsTime = RealNow();
-                int count = hub->m_EventCount->GetCount("show_full_ad");
-                if (IsInterMilestone(count)) {
-                    hub->PushMilestone("inter_", count);
-                }
-            }
-            SafeInvoke(canShowCallback);
-        } else {
-            SafeInvoke(cantShowCallback);
-        }
-        SafeInvoke(closeCallback);
-    });
+    m_Ads->Show(AdsEnum::INTERSTITIAL,
+                [self, closeCallback = std::move(closeCallback), canShowCallback = std::move(canShowCallback),
+                 cantShowCallback = std::move(cantShowCallback)](const AdsEventArgs& result) {
+                    ServicesController* hub = self.Get();
+                    if (result.isSuccess) {
+                        if (hub) {
+                            hub->PushEvent("show_full_ad", 1, nullptr);
+                            hub->lastFullAdsTime = RealNow();
+                            int count = hub->m_EventCount->GetCount("show_full_ad");
+                            if (IsInterMilestone(count)) {
+                                hub->PushMilestone("inter_", count);
+                            }
+                        }
+                        SafeInvoke(canShowCallback);
+                    } else {
+                        SafeInvoke(cantShowCallback);
+                    }
+                    SafeInvoke(closeCallback);
+                });
 }
 
 bool ServicesController::IsCanShowFullAdsWithTime(float timeCondition) {
@@ -156,8 +163,8 @@ bool ServicesController::ShowFullAdsWithTime(float timeCondition, std::function<
     return false;
 }
 
-void ServicesController::ShowRewardAds(std::function<void()> closeCallback, std::function<void()> skipCallback,
-                                       bool isResetInterCD) {
+void ServicesController::ShowRewardAds(std::function<void()> closeCallback,
+                                       std::function<void()> skipCallback, bool isResetInterCD) {
     Init();
     Engine::Ref<ServiceData> record = Pool::Get<ServiceData>();
     if (Engine::Application::IsEditor() || Config().IsNoAds || record->isNoAdsReward) {
@@ -235,7 +242,34 @@ void ServicesController::SetActiveBanner(AdsEnum, bool isActive) {
 }
 
 void ServicesController::ShowWhiteBanner() {
-    Engine::Debug::LogWarning("ShowWhiteBanner: the banner canvas needs the UI toolkit; nothing is shown");
+    const std::filesystem::path resource = Engine::Assets::Root() / "resources" / "CanvasBanner.json";
+    Engine::Scene* scene = nullptr;
+    try {
+        scene = &Engine::SceneLoader::LoadFile(resource);
+    } catch (const Engine::SceneLoadError& e) {
+        Engine::Debug::LogError(std::string("ShowWhiteBanner: ") + e.what());
+        return;
+    }
+    Engine::CanvasScaler* scaler = nullptr;
+    BannerAds* banner = nullptr;
+    for (const auto& root : scene->RootObjects()) {
+        if (!scaler) {
+            scaler = root->GetComponentInChildren<Engine::CanvasScaler>(true);
+        }
+        if (!banner) {
+            banner = root->GetComponentInChildren<BannerAds>(true);
+        }
+    }
+    if (!scaler || !banner) {
+        Engine::Debug::LogError("ShowWhiteBanner: " + resource.string() +
+                                " needs a CanvasScaler and a BannerAds");
+        return;
+    }
+    banner->SetBannerHeight(GetBannerHeight(*scaler));
+}
+
+float ServicesController::GetBannerHeight(const Engine::CanvasScaler& scaler) {
+    return GetBannerHeight(scaler.gameObject().transform().localScale.y);
 }
 
 float ServicesController::GetBannerHeight(float scalerScaleY) {
@@ -274,7 +308,8 @@ void ServicesController::RequestTimeServer() {
 void ServicesController::SetPushCustomEventFirebase() {
     const ServicesConfig& cfg = Config();
     if (cfg.remoteCustomEventFirebase && m_FirebaseAnalytic && m_DataRemote) {
-        m_FirebaseAnalytic->SetIsDisable(!m_DataRemote->GetBool(cfg.remoteCustomEventFirebase->keyName, true));
+        m_FirebaseAnalytic->SetIsDisable(
+            !m_DataRemote->GetBool(cfg.remoteCustomEventFirebase->keyName, true));
     }
 }
 

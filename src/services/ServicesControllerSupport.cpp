@@ -13,7 +13,6 @@
 #include "services/ServiceData.h"
 #include "services/ServicesController.h"
 
-
 namespace Tovik {
 
 std::filesystem::path ServicesController::LogFilePath() {

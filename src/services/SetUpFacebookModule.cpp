@@ -50,9 +50,9 @@ void SetUpFacebookModule::Init(std::function<void(bool)> callback) {
         }
         Engine::Debug::LogWarning("Facebook SDK Version: " + std::string(SocialSdk::SdkVersion()));
         std::string appId = SocialSdk::AppId();
-        Engine::Debug::LogWarning("Facebook AppID: " +
-                                  (appId.find_first_not_of(" \t\r\n") == std::string::npos ? std::string("null")
-                                                                                            : appId));
+        Engine::Debug::LogWarning(
+            "Facebook AppID: " +
+            (appId.find_first_not_of(" \t\r\n") == std::string::npos ? std::string("null") : appId));
         if (callback) {
             callback(ready);
         }

@@ -74,8 +74,9 @@ TEST(ServicesScene, AHeadlessRunLeavesTheFirstRunFlagAndBothEncipheredRecords) {
     const fs::path prefs = fs::path(TOVIK_APPS_DIR) / "tovik-prefs";
     const fs::path scene = fs::path(TOVIK_TEST_DATA_DIR) / "scenes" / "services.json";
 
-    Outcome run = RunApp(game, {"--headless", "--frames", "30", "--scene", scene.string(), "--data-dir", data.string()},
-                         dir.Path() / "game.txt");
+    Outcome run =
+        RunApp(game, {"--headless", "--frames", "30", "--scene", scene.string(), "--data-dir", data.string()},
+               dir.Path() / "game.txt");
     ASSERT_EQ(run.code, 0);
 
     Outcome list = RunApp(prefs, {"--data-dir", data.string(), "list"}, dir.Path() / "list.txt");
@@ -88,8 +89,9 @@ TEST(ServicesScene, AHeadlessRunLeavesTheFirstRunFlagAndBothEncipheredRecords) {
     Outcome service = RunApp(prefs, {"--data-dir", data.string(), "get", "--secure", "ServiceData"},
                              dir.Path() / "service.txt");
     EXPECT_EQ(service.code, 0);
-    EXPECT_EQ(service.out, R"({"isNoAds":false,"isNoAdsReward":false,"isInterFallbackForReward":false,"timeCheckType":0})"
-                           "\n");
+    EXPECT_EQ(service.out,
+              R"({"isNoAds":false,"isNoAdsReward":false,"isInterFallbackForReward":false,"timeCheckType":0})"
+              "\n");
     Outcome player = RunApp(prefs, {"--data-dir", data.string(), "get", "--secure", "PlayerData"},
                             dir.Path() / "player.txt");
     EXPECT_EQ(player.code, 0);

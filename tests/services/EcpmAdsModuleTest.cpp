@@ -84,7 +84,7 @@ TEST_F(EcpmAdsModuleTest, WaterfallLoadsOneSourceEveryTwoAndAHalfRealSeconds) {
     RunFor(5);
     EXPECT_EQ(Loads(), (Lines{"B@0.0", "C@2.5", "D@5.0"}));
     EXPECT_FALSE(module.IsLoadRunning()); // ended after the wait that followed D
-    EXPECT_FALSE(called);                // the eCPM-mode load callback is never called
+    EXPECT_FALSE(called);                 // the eCPM-mode load callback is never called
 }
 
 TEST_F(EcpmAdsModuleTest, ASourceLoadedHigherUpEndsTheWalkAtTheNextStep) {

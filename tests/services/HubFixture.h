@@ -167,6 +167,8 @@ public:
         Write("config/game.json", R"({"emptyConfig": {"configData": 7}})");
         Write("config/services.json", "{}");
         std::filesystem::copy_file(m_Saved / "config" / "build.json", m_Root / "config" / "build.json");
+        std::filesystem::copy(m_Saved / "resources", m_Root / "resources",
+                              std::filesystem::copy_options::recursive);
         Apply();
     }
     // Points the current engine context at this folder (a host made later has its own context).

@@ -1,10 +1,10 @@
 // Active-day counters across chosen local times, and stored ticks that do not read.
+#include "services/RetentionModule.h"
 #include "MemoryDataService.h"
 #include "ServiceTestSupport.h"
 #include "common/TestLog.h"
 #include "data/UnreadableValues.h"
 #include "engine/PlayerPrefs.h"
-#include "services/RetentionModule.h"
 #include "services/online/ITimeServer.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +37,8 @@ TEST(RetentionModule, CountsDistinctDatesAndWholeDaysSinceTheFirstUpdate) {
         {DateTime(2026, 3, 2, 8, 0), 2, 1},   // next date, fewer than 24 hours
         {DateTime(2026, 3, 2, 23, 30), 2, 2}, // same date, a whole day passed
         {DateTime(2026, 3, 5, 10, 0), 3, 4},
-        {DateTime(2026, 3, 1, 20, 0), 4, 1},  // the clock went back, less than a day before the first
-        {DateTime(2026, 2, 27, 9, 0), 5, 1},  // more than a day before: Dy keeps its stored value
+        {DateTime(2026, 3, 1, 20, 0), 4, 1}, // the clock went back, less than a day before the first
+        {DateTime(2026, 2, 27, 9, 0), 5, 1}, // more than a day before: Dy keeps its stored value
         {DateTime(2027, 3, 5, 10, 0), 6, 369},
     };
     ServiceTest::MemoryDataService store;
@@ -55,7 +55,8 @@ TEST(RetentionModule, CountsDistinctDatesAndWholeDaysSinceTheFirstUpdate) {
         EXPECT_EQ(store.GetInt("Retention.CountDate", 0), step.dx);
         EXPECT_EQ(store.GetString("Retention.LastTime", ""), std::to_string(step.at.GetTicks()));
     }
-    EXPECT_EQ(store.GetString("Retention.FirstTime", ""), std::to_string(DateTime(2026, 3, 1, 23, 0).GetTicks()));
+    EXPECT_EQ(store.GetString("Retention.FirstTime", ""),
+              std::to_string(DateTime(2026, 3, 1, 23, 0).GetTicks()));
 
     // A second module over the same store goes on from what is stored.
     RetentionModule later(store, time);
@@ -91,9 +92,10 @@ TEST(RetentionModule, TicksThatDoNotReadAreKeptAsideAndCountAsAbsent) {
         errors += line.type == Engine::LogType::Error;
     }
     EXPECT_EQ(errors, 2);
-    EXPECT_TRUE(logs.Contains("RetentionModule: the stored value of \"Retention.FirstTime\" is not a tick count; it "
-                              "counts as absent; kept in " +
-                              UnreadableValues::Keep("Retention.FirstTime", "not-ticks").string()));
+    EXPECT_TRUE(
+        logs.Contains("RetentionModule: the stored value of \"Retention.FirstTime\" is not a tick count; it "
+                      "counts as absent; kept in " +
+                      UnreadableValues::Keep("Retention.FirstTime", "not-ticks").string()));
     Engine::PlayerPrefs::Close();
 }
 

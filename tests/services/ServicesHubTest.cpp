@@ -1,6 +1,7 @@
 // The services hub on the headless host: start-up order, ad pacing, the analytics facade and
 // the faults of its stored records.
 #include "HubFixture.h"
+
 #include "common/LoopbackServer.h"
 
 #include "data/DataController.h"
@@ -13,11 +14,11 @@
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/WebClient.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/Controllers.h"
 #include "framework/EventList.h"
 #include "framework/Pool.h"
 #include "services/EventCountModule.h"
-#include "services/ITrackingFormSender.h"
 #include "services/ServiceData.h"
 #include "services/SetUpFacebookModule.h"
 #include "services/ads/AdsMock.h"
@@ -359,6 +360,20 @@ TEST_F(ServicesHubTest, BannerHeightNeverDividesByZero) {
     Engine::Application::SetScreen(screen);
     EXPECT_FLOAT_EQ(hub.GetBannerHeight(1), 140);
     EXPECT_TRUE(host.HasLog("GetBannerHeight: the screen width is 0; using the factor 1"));
+
+    // The placeholder banner: a new canvas whose banner area is as high as the banner.
+    screen.width = 1080;
+    screen.height = 1920;
+    screen.safeY = 0;
+    Engine::Application::SetScreen(screen);
+    hub.ShowWhiteBanner();
+    Engine::GameObject* banner = host.Find("CanvasBanner/Banner");
+    ASSERT_NE(banner, nullptr);
+    const auto* rect = banner->GetComponent<Engine::RectTransform>();
+    EXPECT_FLOAT_EQ(rect->sizeDelta.y, 100);
+    EXPECT_FLOAT_EQ(rect->sizeDelta.x, 0);
+    host.Step();
+    EXPECT_FLOAT_EQ(rect->LocalRect().height, 100);
 }
 
 TEST_F(ServicesHubTest, PauseAndQuitStoreTheRecordsAndFlushBothStores) {
@@ -520,27 +535,25 @@ TEST_F(ServicesHubTest, UtilityOperations) {
 
 namespace {
 
-class RecordingFormSender final : public ITrackingFormSender {
-public:
-    void PostForm(const std::string& url, const std::string& formBody) override {
-        posts.push_back({url, formBody});
-    }
-    std::vector<std::pair<std::string, std::string>> posts;
-};
-
-TEST_F(ServicesHubTest, TrackingFormCarriesTheFieldsInOrderEscapedOnce) {
-    Engine::BuildSettings::Set("tracking_analytics.url", "http://127.0.0.1:8790/");
+TEST_F(ServicesHubTest, TrackingFormIsPostedWithItsFieldsInOrder) {
+    TestSupport::LoopbackServer server;
+    server.PointSettingsHere();
     ServicesController& hub = Load();
-    auto sender = std::make_shared<RecordingFormSender>();
-    hub.SetTrackingFormSender(sender);
     hub.SendATTAnalytic("att allow&go");
-    ASSERT_EQ(sender->posts.size(), 1u);
-    EXPECT_EQ(sender->posts[0].first, "http://127.0.0.1:8790/sendAnalyticEvent.php");
-    const std::string& body = sender->posts[0].second;
-    EXPECT_TRUE(body.starts_with("data%5BbundleId%5D=")) << body;
-    EXPECT_NE(body.find("&data%5BeventName%5D=att+allow%26go&data%5BdeviceModel%5D="), std::string::npos)
-        << body;
-    EXPECT_LT(body.find("deviceVersion"), body.find("appVersion"));
+    host.Step(3);
+    std::vector<std::string> records = server->Records();
+    auto it = std::find_if(records.begin(), records.end(), [](const std::string& line) {
+        return line.find("\"path\":\"/sendAnalyticEvent.php\"") != std::string::npos;
+    });
+    ASSERT_NE(it, records.end());
+    boost::json::object form = boost::json::parse(*it).as_object().at("form").as_object();
+    EXPECT_EQ(form.at("data[eventName]").as_string(), "att allow&go");
+    EXPECT_EQ(form.at("data[bundleId]").as_string(), Engine::Application::Identifier());
+    EXPECT_EQ(form.at("data[appVersion]").as_string(), Engine::Application::Version());
+    EXPECT_EQ(form.at("data[deviceVersion]").as_string(), Engine::Application::OperatingSystem());
+    EXPECT_EQ(form.at("data[deviceModel]").as_string(), Engine::Application::DeviceModel());
+    // The client's connections close before the server stops.
+    Engine::WebClient::Reset();
 }
 
 TEST_F(ServicesHubTest, TheTrackingFormAndTheServerTimeGoToTheConfiguredServer) {

@@ -176,9 +176,10 @@ TEST_F(SupportMailTest, TheMailProgramGetsTheMessageAsArgumentsWithoutAShell) {
     Engine::MailComposer::Result result = Engine::MailComposer::Compose(message);
     ASSERT_TRUE(result.started);
     Engine::MailComposer::WaitForChildren();
-    EXPECT_EQ(ReadAll(argsFile), "--utf8\n--\n--subject\n--\nGame $(touch pwned) ; `id` Support\n--\n--body\n--\n"
-                                 "line one\nline two\n--\n--attach\n--\n" +
-                                     message.attachments[0].string() + "\n--\nhelp@example.com\n--\n");
+    EXPECT_EQ(ReadAll(argsFile),
+              "--utf8\n--\n--subject\n--\nGame $(touch pwned) ; `id` Support\n--\n--body\n--\n"
+              "line one\nline two\n--\n--attach\n--\n" +
+                  message.attachments[0].string() + "\n--\nhelp@example.com\n--\n");
     EXPECT_FALSE(std::filesystem::exists("pwned"));
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
 }
@@ -191,8 +192,9 @@ TEST_F(SupportMailTest, BadAddressesAndArgumentsStartNothing) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     Engine::MailComposer::SetProgram(program.string());
     TestSupport::LogCapture logs;
-    const char* addresses[] = {"",        "-oProxyCommand=x@example.com", "a@b.com,c@d.com", "a b@example.com",
-                               "nobody",  "x@example.com\nBcc: y@example.com", "<a@example.com>", "a@@example.com"};
+    const char* addresses[] = {
+        "",       "-oProxyCommand=x@example.com",      "a@b.com,c@d.com", "a b@example.com",
+        "nobody", "x@example.com\nBcc: y@example.com", "<a@example.com>", "a@@example.com"};
     for (const char* address : addresses) {
         SCOPED_TRACE(address);
         EXPECT_FALSE(Engine::MailComposer::IsValidAddress(address));

@@ -172,6 +172,16 @@ TEST(Requests, PlayingDecodesAheadSoTheNextFramesAreCached) {
     EXPECT_GE(decoder.Stats().cacheHits, before.cacheHits + 8 - 2);
 }
 
+TEST(Requests, PlayingWithACacheTooSmallToReadAheadDoesNotDecodeInCircles) {
+    VideoDecoder decoder(Clip("h264.mp4", FRAMES, "h264"), VideoDecoderOptions{1, 8});
+    decoder.SetPlaying(true);
+    ASSERT_EQ(Land(decoder, 10), 10);
+    const auto landed = decoder.Stats().decodedFrames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(decoder.Stats().decodedFrames, landed + 1);
+    ASSERT_EQ(Land(decoder, 11), 11);
+}
+
 // Overwrites `length` bytes at the given fraction of the file.
 std::string Damaged(const std::string& source, const std::string& name, double at, std::size_t length,
                     char fill) {

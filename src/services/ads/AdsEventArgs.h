@@ -8,7 +8,8 @@ namespace Tovik {
 
 class AdsEventArgs {
 public:
-    AdsEventArgs(bool isSuccess_, std::string message_) : message(std::move(message_)), isSuccess(isSuccess_) {}
+    AdsEventArgs(bool isSuccess_, std::string message_)
+        : message(std::move(message_)), isSuccess(isSuccess_) {}
     AdsEventArgs(bool isSuccess_, std::string message_, bool isSkip_)
         : message(std::move(message_)), isSuccess(isSuccess_), isSkip(isSkip_) {}
 

@@ -16,8 +16,7 @@ std::string Line(AdsEnum adsType, std::string_view text, double ecpm) {
 
 EcpmAdsModule::EcpmAdsModule(Engine::Component* loadRunner, std::shared_ptr<IAdsService> defaultAds,
                              std::vector<std::shared_ptr<IAdsService>> listEcpmAds)
-    : m_ListEcpmAds(std::move(listEcpmAds)), m_DefaultAds(std::move(defaultAds)),
-      m_LoadRunner(loadRunner) {}
+    : m_ListEcpmAds(std::move(listEcpmAds)), m_DefaultAds(std::move(defaultAds)), m_LoadRunner(loadRunner) {}
 
 EcpmAdsModule::~EcpmAdsModule() {
     // The routine refers to this module: it must not outlive it.

@@ -1,5 +1,7 @@
 #include "services/analytics/SocialSdk.h"
 
+#include "services/LocalStandIn.h"
+
 #include "data/JsonConvert.h"
 #include "engine/Application.h"
 #include "engine/BuildSettings.h"
@@ -70,16 +72,6 @@ std::chrono::milliseconds ConfiguredDelay() {
 
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-std::string UtcStamp() {
-    auto now = Engine::WallClock::NowUtc();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return buffer;
 }
 
 void AppendLine(const std::string& line) {
@@ -178,7 +170,8 @@ void SocialSdk::ActivateApp() {
         Engine::Debug::LogWarning("Social SDK: ActivateApp before the SDK is initialised; ignored");
         return;
     }
-    AppendLine(JsonConvert::Serialize(boost::json::object{{"time", UtcStamp()}, {"kind", "activate_app"}}));
+    AppendLine(JsonConvert::Serialize(
+        boost::json::object{{"time", LocalStandIn::UtcStamp()}, {"kind", "activate_app"}}));
 }
 
 void SocialSdk::LogAppEvent(std::string_view eventName, std::optional<float> valueToSum,
@@ -188,7 +181,7 @@ void SocialSdk::LogAppEvent(std::string_view eventName, std::optional<float> val
                                   std::string(eventName));
         return;
     }
-    boost::json::object line{{"time", UtcStamp()}, {"kind", "app_event"}, {"event", eventName}};
+    boost::json::object line{{"time", LocalStandIn::UtcStamp()}, {"kind", "app_event"}, {"event", eventName}};
     line["valueToSum"] = valueToSum ? JsonConvert::ToValue(*valueToSum) : boost::json::value(nullptr);
     line["params"] = parameters ? boost::json::value(*parameters) : boost::json::value(nullptr);
     AppendLine(JsonConvert::Serialize(line));

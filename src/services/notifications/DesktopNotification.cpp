@@ -5,6 +5,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Debug.h"
 #include "engine/WallClock.h"
+#include "services/LocalStandIn.h"
 
 #include <boost/json.hpp>
 #include <ctime>
@@ -13,15 +14,6 @@
 namespace _TovikModules {
 
 namespace {
-
-std::string UtcText(std::chrono::system_clock::time_point at) {
-    std::time_t t = std::chrono::system_clock::to_time_t(at);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return buffer;
-}
 
 std::filesystem::path DataFile(std::string_view name) {
     return Engine::Application::PersistentDataPath() / name;
@@ -34,7 +26,7 @@ void DesktopNotification::CancelAllNotification() {
     m_Pending.clear();
     WritePending();
     AppendHistory(Tovik::JsonConvert::Serialize(
-        boost::json::object{{"time", UtcText(Engine::WallClock::NowUtc())}, {"kind", "cancel_all"}}));
+        boost::json::object{{"time", Tovik::LocalStandIn::UtcStamp()}, {"kind", "cancel_all"}}));
 }
 
 void DesktopNotification::ScheduleNotification(const std::string& title, const std::string& message,
@@ -42,10 +34,10 @@ void DesktopNotification::ScheduleNotification(const std::string& title, const s
     BaseNotification::ScheduleNotification(title, message, timeSpan);
     const auto now = Engine::WallClock::NowUtc();
     const auto fireAt = now + std::chrono::duration_cast<std::chrono::system_clock::duration>(timeSpan);
-    m_Pending.push_back({title, message, timeSpan.count(), UtcText(fireAt)});
+    m_Pending.push_back({title, message, timeSpan.count(), Tovik::LocalStandIn::UtcStamp(fireAt)});
     WritePending();
     AppendHistory(
-        Tovik::JsonConvert::Serialize(boost::json::object{{"time", UtcText(now)},
+        Tovik::JsonConvert::Serialize(boost::json::object{{"time", Tovik::LocalStandIn::UtcStamp(now)},
                                                           {"kind", "schedule"},
                                                           {"title", title},
                                                           {"message", message},
@@ -55,8 +47,8 @@ void DesktopNotification::ScheduleNotification(const std::string& title, const s
 
 void DesktopNotification::RequestAuthorization() {
     BaseNotification::RequestAuthorization();
-    AppendHistory(Tovik::JsonConvert::Serialize(boost::json::object{
-        {"time", UtcText(Engine::WallClock::NowUtc())}, {"kind", "request_authorization"}}));
+    AppendHistory(Tovik::JsonConvert::Serialize(
+        boost::json::object{{"time", Tovik::LocalStandIn::UtcStamp()}, {"kind", "request_authorization"}}));
 }
 
 void DesktopNotification::WritePending() const {
@@ -77,8 +69,7 @@ void DesktopNotification::WritePending() const {
 }
 
 void DesktopNotification::AppendHistory(std::string_view line) {
-    std::ofstream out(DataFile(HISTORY_FILE_NAME), std::ios::app | std::ios::binary);
-    out << line << '\n';
+    Tovik::LocalStandIn::AppendLine(DataFile(HISTORY_FILE_NAME), line);
 }
 
 } // namespace _TovikModules
