@@ -127,6 +127,18 @@ void CheatCode::RemoveCheatCodeButtonByName(std::string_view buttonText) {
                   [&](const CheatCodeParamPtr& e) { return e->buttonText == buttonText; });
 }
 
+void CheatCode::AddClassToggle(const std::string& className) {
+    auto toggle = AddCheatCode(CheatCodeType::Button, "Toggle " + className + " Params");
+    toggle->action = [this, className](CheatCodeParam& self) {
+        const bool shown = ToggleClassParam(className);
+        self.buttonText = "Toggle " + className + " Params: " + BoolText(shown);
+    };
+}
+
+void CheatCode::RecordGone(const std::string& label) {
+    Engine::Debug::LogWarning("CheatCode: " + label + ": the record it edits is gone; nothing changed");
+}
+
 bool CheatCode::ToggleClassParam(const std::string& className) {
     auto& hidden = dictionaryCheatCodeFromObject[className];
     if (!hidden.empty()) {

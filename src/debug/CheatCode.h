@@ -73,6 +73,11 @@ public:
     template <typename T>
     void AddCheatCodeFromObject(const std::string& className, T& classObj,
                                 std::function<void()> onChange = {});
+    // The same for a record held by a weak handle (a pooled record another module may replace):
+    // an entry pressed once the record is gone changes nothing and logs a warning.
+    template <typename T>
+    void AddCheatCodeFromObject(const std::string& className, Engine::Ref<T> record,
+                                std::function<void()> onChange = {});
     // Hides the field entries of className, or shows them again at the end of the list.
     // True when they were shown by this call.
     bool ToggleClassParam(const std::string& className);
@@ -158,9 +163,12 @@ private:
     Engine::GuiStyle m_InputFieldStyle;
     Engine::GuiStyle m_LabelTextStyle;
 
+    // `field` answers the field, or null once its record is gone.
     template <typename F>
-    void AddFieldEntry(const std::string& className, std::string_view name, F& field,
+    void AddFieldEntry(const std::string& className, std::string_view name, std::function<F*()> field,
                        const std::function<void()>& onChange);
+    void AddClassToggle(const std::string& className);
+    static void RecordGone(const std::string& label);
     static std::string BoolText(bool v) { return v ? "True" : "False"; }
     static std::string BoolLabel(const std::string& className, std::string_view field, bool v) {
         return className + "/" + std::string(field) + ": " + BoolText(v);
@@ -182,14 +190,23 @@ template <typename N> bool ParseWhole(const std::string& text, N& out) {
 } // namespace detail
 
 template <typename F>
-void CheatCode::AddFieldEntry(const std::string& className, std::string_view name, F& field,
+void CheatCode::AddFieldEntry(const std::string& className, std::string_view name, std::function<F*()> field,
                               const std::function<void()>& onChange) {
+    const F* start = field();
+    if (!start) {
+        return;
+    }
     if constexpr (std::is_same_v<F, bool>) {
-        auto entry = AddCheatCode(CheatCodeType::Button, BoolLabel(className, name, field));
+        auto entry = AddCheatCode(CheatCodeType::Button, BoolLabel(className, name, *start));
         std::string fieldName(name);
-        entry->action = [&field, className, fieldName, onChange](CheatCodeParam& self) {
-            field = !field;
-            self.buttonText = BoolLabel(className, fieldName, field);
+        entry->action = [field, className, fieldName, onChange](CheatCodeParam& self) {
+            F* value = field();
+            if (!value) {
+                RecordGone(self.buttonText);
+                return;
+            }
+            *value = !*value;
+            self.buttonText = BoolLabel(className, fieldName, *value);
             if (onChange) {
                 onChange();
             }
@@ -197,9 +214,14 @@ void CheatCode::AddFieldEntry(const std::string& className, std::string_view nam
     } else if constexpr (std::is_same_v<F, int32_t> || std::is_same_v<F, int64_t> ||
                          std::is_same_v<F, float> || std::is_same_v<F, double>) {
         auto entry = AddCheatCode(CheatCodeType::ButtonWithInputText, className + "/" + std::string(name));
-        entry->inputParams.push_back(std::make_shared<InputParam>(std::string(), field));
-        entry->action = [&field, onChange](CheatCodeParam& self) {
-            if (self.inputParams.empty() || !detail::ParseWhole(self.inputParams[0]->value, field)) {
+        entry->inputParams.push_back(std::make_shared<InputParam>(std::string(), *start));
+        entry->action = [field, onChange](CheatCodeParam& self) {
+            F* value = field();
+            if (!value) {
+                RecordGone(self.buttonText);
+                return;
+            }
+            if (self.inputParams.empty() || !detail::ParseWhole(self.inputParams[0]->value, *value)) {
                 return;
             }
             if (onChange) {
@@ -212,16 +234,38 @@ void CheatCode::AddFieldEntry(const std::string& className, std::string_view nam
 template <typename T>
 void CheatCode::AddCheatCodeFromObject(const std::string& className, T& classObj,
                                        std::function<void()> onChange) {
-    auto toggle = AddCheatCode(CheatCodeType::Button, "Toggle " + className + " Params");
-    toggle->action = [this, className](CheatCodeParam& self) {
-        const bool shown = ToggleClassParam(className);
-        self.buttonText = "Toggle " + className + " Params: " + BoolText(shown);
-    };
+    AddClassToggle(className);
     auto add = [&](std::string_view name, auto& field) {
-        AddFieldEntry(className, name, field, onChange);
+        using F = std::remove_reference_t<decltype(field)>;
+        F* at = &field;
+        AddFieldEntry<F>(className, name, std::function<F*()>([at] { return at; }), onChange);
     };
     Engine::ForEachField(classObj, add);
     Engine::ForEachStaticField<T>(add);
+}
+
+template <typename T>
+void CheatCode::AddCheatCodeFromObject(const std::string& className, Engine::Ref<T> record,
+                                       std::function<void()> onChange) {
+    if (!record) {
+        RecordGone("Toggle " + className + " Params");
+        return;
+    }
+    AddClassToggle(className);
+    Engine::ForEachFieldOf<T>([&](auto field) {
+        using Field = decltype(field);
+        using F = typename Field::Type;
+        AddFieldEntry<F>(className, Field::name, std::function<F*()>([record]() -> F* {
+                             T* live = record.Get();
+                             return live ? &Field::Of(*live) : nullptr;
+                         }),
+                         onChange);
+    });
+    Engine::ForEachStaticField<T>([&](std::string_view name, auto& field) {
+        using F = std::remove_reference_t<decltype(field)>;
+        F* at = &field;
+        AddFieldEntry<F>(className, name, std::function<F*()>([at] { return at; }), onChange);
+    });
 }
 
 } // namespace _TovikModules
