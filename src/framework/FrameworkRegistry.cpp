@@ -19,6 +19,7 @@
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
 #include "game/GamePlayGroup.h"
+#include "game/MyVideoPlayer.h"
 #include "game/TouchRotate.h"
 #include "services/SaveLog.h"
 #include "services/ServiceFaults.h"
@@ -66,6 +67,7 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<CommonButton>("CommonButton");
     ComponentRegistry::Register<GamePlayGroup>("GamePlayGroup");
     ComponentRegistry::Register<TouchRotate>("TouchRotate");
+    ComponentRegistry::Register<MyVideoPlayer>("MyVideoPlayer");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");
     ComponentRegistry::Register<BasePopup>("BasePopup");
