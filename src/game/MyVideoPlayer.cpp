@@ -91,8 +91,8 @@ void MyVideoPlayer::CheckStops() {
         const auto t = static_cast<std::int64_t>(timeFrame[k]);
         const std::int64_t current = videoPlayer->Frame();
         const bool standing = current - 1 <= t && t <= current;
-        const bool passedOver =
-            byPlayback && videoPlayer->SeekCount() == m_SeeksAtCheck && last < t && t + 1 < current;
+        const bool byPlayback = last >= 0 && videoPlayer->SeekCount() == m_SeeksAtCheck;
+        const bool passedOver = byPlayback && last < t && t + 1 < current;
         if (!standing) {
             m_Latched[k] = false;
         }
