@@ -61,8 +61,10 @@ constexpr std::pair<std::string_view, std::string_view> TRANSFORM_KEYS[] = {
 
 bool ReadTransformField(Transform& transform, std::string_view key, const boost::json::value& value,
                         FieldContext& ctx) {
-    for (const auto& [sceneKey, field] : TRANSFORM_KEYS) {
-        if (key != sceneKey) {
+    // Named members, not structured bindings: Clang 14 cannot capture those in a lambda.
+    for (const auto& entry : TRANSFORM_KEYS) {
+        const std::string_view field = entry.second;
+        if (key != entry.first) {
             continue;
         }
         bool read = false;
