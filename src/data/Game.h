@@ -17,7 +17,8 @@ struct Game : IData {
 
     void SetTimeStartLevel() { timeStartLevel = DateTime::Now(); }
     void SetTimeEndLevel() { timeEndLevel = DateTime::Now(); }
-    // Whole seconds from start to end, truncated toward zero; negative when the end is earlier.
+    // Whole seconds from start to end, truncated toward zero; negative when the end is earlier;
+    // saturated at the int range.
     int TimeFinishLevel() const;
 };
 BOOST_DESCRIBE_STRUCT(Game, (IData),

@@ -4,6 +4,7 @@
 #include "data/IData.h"
 
 #include <boost/describe/class.hpp>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,12 @@ struct PlayerSecret : IData {
     void SaveLastPlayTime();
     // lastPlayTime read back; now (local) when it is missing or unreadable.
     DateTime GetLastPlayDateTime() const;
-    void AddLevel() { ++level; }
+    // Saturates at the largest int.
+    void AddLevel() {
+        if (level < std::numeric_limits<int>::max()) {
+            ++level;
+        }
+    }
 };
 BOOST_DESCRIBE_STRUCT(PlayerSecret, (IData),
                       (lastVersion, lastPlayTime, isNoAds, gold, level, levelTracking, levelFirstTime))

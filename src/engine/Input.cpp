@@ -22,6 +22,7 @@ struct InputState {
     Vector2 mouse;
     std::array<Switch, 3> buttons;
     std::array<Switch, KEY_CODE_COUNT> keys;
+    bool multiTouch = true;
 };
 
 TOVIK_ENGINE_STATE(InputState)
@@ -97,6 +98,14 @@ void Input::SetKey(KeyCode key, bool down) {
 }
 void Input::Reset() {
     State() = InputState{};
+}
+
+bool Input::MultiTouchEnabled() {
+    return State().multiTouch;
+}
+
+void Input::SetMultiTouchEnabled(bool enabled) {
+    State().multiTouch = enabled;
 }
 
 } // namespace Engine

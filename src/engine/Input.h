@@ -24,6 +24,10 @@ public:
     static void SetMouseButton(int button, bool down);
     static void SetKey(KeyCode key, bool down);
     static void Reset();
+
+    // Whether more than one touch is tracked at a time; on by default, the game switches it off.
+    static bool MultiTouchEnabled();
+    static void SetMultiTouchEnabled(bool enabled);
 };
 
 } // namespace Engine

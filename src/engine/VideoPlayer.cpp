@@ -1,16 +1,18 @@
 #include "engine/VideoPlayer.h"
 
-#include "engine/Application.h"
 #include "engine/BuildSettings.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/SpriteSystem.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 #include "engine/VideoDecoder.h"
 #include "engine/World.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Engine {
 namespace {
@@ -89,21 +91,21 @@ void VideoPlayer::Ask(std::int64_t frame) {
 }
 
 void VideoPlayer::OnEnable() {
-    m_DrawHook = World::Get().AddFrameHook(FramePhase::DrawWorld, [this] {
-        TakePicture();
-        DrawPlane();
-    });
+    WorldDrawable::OnEnable();
+    // Pictures are taken before the world is drawn, whether or not a camera sees the plane.
+    m_PictureHook = World::Get().AddFrameHook(FramePhase::BeforeRender, [this] { TakePicture(); });
 }
 
 void VideoPlayer::OnDisable() {
-    World::Get().RemoveFrameHook(m_DrawHook);
-    m_DrawHook = 0;
+    WorldDrawable::OnDisable();
+    World::Get().RemoveFrameHook(m_PictureHook);
+    m_PictureHook = 0;
 }
 
 void VideoPlayer::OnDestroy() {
-    if (m_DrawHook) {
-        World::Get().RemoveFrameHook(m_DrawHook);
-        m_DrawHook = 0;
+    if (m_PictureHook) {
+        World::Get().RemoveFrameHook(m_PictureHook);
+        m_PictureHook = 0;
     }
     ReleaseTexture();
     m_Decoder.reset();
@@ -190,29 +192,26 @@ void VideoPlayer::TakePicture() {
     m_Decoder->Recycle(std::move(*picture));
 }
 
-void VideoPlayer::DrawPlane() {
-    const Camera* camera = Camera::Main();
+void VideoPlayer::Draw(DrawList& list, const Camera& camera) {
     const GameObject* plane = targetPlane ? targetPlane.Get() : &gameObject();
-    if (!m_Texture || !camera || !plane->activeInHierarchy() || camera->orthographicSize <= 0) {
+    if (!m_Texture || !plane->activeInHierarchy()) {
         return;
     }
-    // An orthographic camera: its height spans 2 * orthographicSize world units of the screen.
-    // The plane is a unit square under its world place.
-    const ScreenInfo screen = Application::Screen();
-    const float pixelsPerUnit = screen.height / (2.0f * camera->orthographicSize);
-    const Vector3 view = camera->gameObject().transform().Position();
-    const Vector3 centre = plane->transform().Position();
-    const Vector3 scale = plane->transform().LossyScale();
-    const float width = std::fabs(scale.x) * pixelsPerUnit;
-    const float height = std::fabs(scale.y) * pixelsPerUnit;
-    const float centreX = screen.width / 2.0f + (centre.x - view.x) * pixelsPerUnit;
-    const float centreY = screen.height / 2.0f - (centre.y - view.y) * pixelsPerUnit;
+    const Transform& place = plane->transform();
+    const Vector3 centre = place.Position();
+    const Vector3 right = place.LocalToWorldMatrix().MultiplyPoint({0.5f, 0, 0});
+    const Vector3 up = place.LocalToWorldMatrix().MultiplyPoint({0, 0.5f, 0});
+    const Vector2 c = SpriteSystem::ToDrawPoint(camera, centre);
+    const Vector2 r = SpriteSystem::ToDrawPoint(camera, right);
+    const Vector2 u = SpriteSystem::ToDrawPoint(camera, up);
+    const float width = 2 * (r - c).Magnitude();
+    const float height = 2 * (u - c).Magnitude();
     Quad quad;
     quad.texture = m_Texture;
-    quad.dest = {centreX - width / 2, centreY - height / 2, width, height};
-    // Counter-clockwise in the world is clockwise's opposite on a screen whose y points down.
-    quad.rotationDegrees = -plane->transform().RotationZ();
-    World::Get().Draws().AddQuad(quad);
+    quad.dest = {c.x - width / 2, c.y - height / 2, width, height};
+    // World rotation is counter-clockwise; the screen's y points down, so it reads clockwise.
+    quad.rotationDegrees = std::atan2(r.y - c.y, r.x - c.x) * 180.0f / std::numbers::pi_v<float>;
+    list.AddQuad(quad);
 }
 
 void VideoPlayer::ReleaseTexture() {

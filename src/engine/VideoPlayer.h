@@ -4,9 +4,9 @@
 // time times the clip's frame rate and pauses on the last frame. Pictures arrive from the
 // decoder's worker and are uploaded into a streaming texture before the world is drawn; under a
 // manual clock the picture drawn is always the frame asked for. Main thread only.
-#include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
+#include "engine/WorldDrawable.h"
 
 #include <boost/describe.hpp>
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace Engine {
 class GameObject;
 class VideoDecoder;
 
-class VideoPlayer : public Component {
+class VideoPlayer : public WorldDrawable {
 public:
     // Scene fields.
     std::string url;             // the clip: under assets/ ("video/demo.mkv"), or an absolute path
@@ -52,14 +52,15 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
+    // The plane, a unit square under its world place, covered by the picture.
+    void Draw(DrawList& list, const Camera& camera) override;
 
-    BOOST_DESCRIBE_CLASS(VideoPlayer, (), (url, playOnAwake, targetPlane), (), ())
+    BOOST_DESCRIBE_CLASS(VideoPlayer, (WorldDrawable), (url, playOnAwake, targetPlane), (), ())
 
 private:
     void Open();
     void Ask(std::int64_t frame);
     void TakePicture();
-    void DrawPlane();
     void ReleaseTexture();
 
     std::unique_ptr<VideoDecoder> m_Decoder;
@@ -73,7 +74,7 @@ private:
     IRenderer* m_TextureOwner = nullptr;
     int m_PictureWidth = 0;
     int m_PictureHeight = 0;
-    int m_DrawHook = 0;
+    int m_PictureHook = 0;
 };
 
 } // namespace Engine

@@ -18,11 +18,14 @@
 #include "framework/Pool.h"
 #include "framework/StaticObjectsContainer.h"
 #include "framework/Templates.h"
+#include "game/GameController.h"
 #include "game/GamePlayGroup.h"
 #include "game/TouchRotate.h"
 #include "services/SaveLog.h"
 #include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
+#include "services/abtest/ABTestController.h"
+#include "services/ads/AdsController.h"
 #include "services/ads/BannerAds.h"
 #include "services/ads/BannerAdsUI.h"
 #include "services/consent/ConsentController.h"
@@ -54,6 +57,7 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<_EmptyGroup>("_EmptyGroup");
     ComponentRegistry::Register<ServicesController>("ServicesController");
     ComponentRegistry::Register<DataController>("DataController");
+    ComponentRegistry::Register<ABTestController>("ABTestController");
     ComponentRegistry::Register<BannerAds>("BannerAds");
     ComponentRegistry::Register<BannerAdsUI>("BannerAdsUI");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
@@ -65,6 +69,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<NotificationController>("NotificationController");
     ComponentRegistry::Register<CommonButton>("CommonButton");
     ComponentRegistry::Register<GamePlayGroup>("GamePlayGroup");
+    ComponentRegistry::Register<GameController>("GameController");
+    ComponentRegistry::Register<AdsController>("AdsController");
     ComponentRegistry::Register<TouchRotate>("TouchRotate");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");

@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 pid_t Spawn(const std::string& app, const std::vector<std::string>& args,
-            const std::vector<std::string>& extraEnv, const fs::path& out, const fs::path& err) {
+            const std::vector<std::string>& extraEnv, const fs::path& out, const fs::path& err,
+            const fs::path& workDir = {}) {
     const std::string path = std::string(TOVIK_APPS_DIR) + "/" + app;
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -40,6 +41,9 @@ pid_t Spawn(const std::string& app, const std::vector<std::string>& args,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    }
     pid_t pid = -1;
     if (posix_spawn(&pid, path.c_str(), &actions, nullptr, cargv.data(), cenv.data()) != 0) {
         pid = -1;
@@ -74,10 +78,11 @@ fs::path FreshDir() {
 } // namespace
 
 AppRun RunApp(const std::string& app, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, std::chrono::milliseconds limit) {
+              const std::vector<std::string>& env, std::chrono::milliseconds limit,
+              const std::filesystem::path& workDir) {
     TempDir dir;
     AppRun run;
-    pid_t pid = Spawn(app, args, env, dir / "out", dir / "err");
+    pid_t pid = Spawn(app, args, env, dir / "out", dir / "err", workDir);
     if (pid > 0) {
         run.exitCode = WaitFor(pid, limit);
     }

@@ -15,10 +15,12 @@ struct AppRun {
     std::string err;
 };
 
-// `app` is a name under the build's apps folder; `env` adds NAME=VALUE entries.
+// `app` is a name under the build's apps folder; `env` adds NAME=VALUE entries; `workDir`, when
+// given, is the child's current folder.
 AppRun RunApp(const std::string& app, const std::vector<std::string>& args,
               const std::vector<std::string>& env = {},
-              std::chrono::milliseconds limit = std::chrono::seconds(60));
+              std::chrono::milliseconds limit = std::chrono::seconds(60),
+              const std::filesystem::path& workDir = {});
 
 class BackgroundApp {
 public:

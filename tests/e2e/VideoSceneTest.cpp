@@ -21,9 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kGame = fs::path(TOVIK_APPS_DIR) / "tovik-game";
+const fs::path kPrefs = fs::path(TOVIK_APPS_DIR) / "tovik-prefs";
 
-int RunGame(std::vector<std::string> args, const fs::path& output) {
-    args.insert(args.begin(), kGame.string());
+int RunGame(std::vector<std::string> args, const fs::path& output, const fs::path& app = kGame) {
+    args.insert(args.begin(), app.string());
     std::vector<char*> argv;
     for (auto& arg : args) {
         argv.push_back(arg.data());
@@ -46,7 +47,7 @@ int RunGame(std::vector<std::string> args, const fs::path& output) {
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    const int started = posix_spawn(&pid, kGame.c_str(), &actions, nullptr, argv.data(), env.data());
+    const int started = posix_spawn(&pid, app.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) {
         return -1;
@@ -78,6 +79,11 @@ TEST(VideoScene, TheShippedSceneShowsTheFrameTheClockHasReachedAndStopsOnTheLast
     TestSupport::TempDir folder;
     // 30 frames a second of video at 60 game frames a second; the demo clip has 360 frames.
     const std::vector<std::pair<int, int>> runs = {{1, 0}, {2, 1}, {61, 30}, {800, 359}};
+    // The consent panel of a fresh install would cover the plane: accepted once before.
+    ASSERT_EQ(RunGame({"--data-dir", (folder / "data").string(), "set", "--int", "IS_ACCEPT_CONSENT", "1"},
+                      folder / "prefs.txt", kPrefs),
+              0)
+        << TestSupport::ReadFile(folder / "prefs.txt");
     for (const auto& [frames, expected] : runs) {
         SCOPED_TRACE(frames);
         const fs::path shot = folder / ("frame-" + std::to_string(frames) + ".png");

@@ -1,0 +1,109 @@
+// The finished game played from the outside by its shipped script on a fresh data folder: what
+// it stores, what it reports, what it shows.
+#include "common/AppProcess.h"
+#include "common/TempDir.h"
+#include "engine/BuildSettings.h"
+
+#include <SDL2/SDL_image.h>
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<boost::json::object> ReadLines(const fs::path& file) {
+    std::vector<boost::json::object> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) {
+            lines.push_back(boost::json::parse(line).as_object());
+        }
+    }
+    return lines;
+}
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+// The colour at a point of the 1080 x 1920 reference screen, top left origin.
+Rgb PixelAt(const fs::path& png, int x, int y) {
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) {
+        return {};
+    }
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const double scale = image->w / 1080.0;
+    const auto* row = static_cast<const uint8_t*>(image->pixels) + static_cast<int>(y * scale) * image->pitch;
+    const uint8_t* p = row + static_cast<int>(x * scale) * 4;
+    Rgb rgb{p[0], p[1], p[2]};
+    SDL_FreeSurface(image);
+    return rgb;
+}
+
+bool Near(Rgb c, float r, float g, float b) {
+    auto close = [](int v, float want) {
+        return std::abs(v - want * 255.0f) <= 24.0f;
+    };
+    return close(c.r, r) && close(c.g, g) && close(c.b, b);
+}
+
+TEST(ThreeLevels, TheShippedScriptPlaysThreeLevelsAndTheGameKeepsAndReportsThem) {
+    TestSupport::TempDir folder;
+    const fs::path data = folder / "data";
+    const fs::path script = Engine::Assets::Root() / "scripts" / "three-levels.play";
+    TestSupport::AppRun game = TestSupport::RunApp(
+        "tovik-game", {"--headless", "--script", script.string(), "--data-dir", data.string()}, {},
+        std::chrono::seconds(120), folder.Path());
+    ASSERT_EQ(game.exitCode, 0) << game.out << game.err;
+
+    TestSupport::AppRun prefs =
+        TestSupport::RunApp("tovik-prefs", {"--data-dir", data.string(), "get", "--secure", "PlayerData"});
+    ASSERT_EQ(prefs.exitCode, 0) << prefs.err;
+    EXPECT_NE(prefs.out.find(R"("level":3)"), std::string::npos) << prefs.out;
+
+    // The level events, in order: level 1 won, level 2 lost, level 2 again and won.
+    std::vector<std::string> levels;
+    for (const auto& line : ReadLines(data / "social_sdk_events.jsonl")) {
+        const auto* event = line.if_contains("event");
+        if (!event || !event->is_string()) {
+            continue;
+        }
+        const std::string name(event->as_string());
+        const auto& params = line.at("params").as_object();
+        if (name == "play_level") {
+            levels.push_back("play " + boost::json::serialize(params.at("level")));
+        } else if (name == "game_over") {
+            levels.push_back("over " + boost::json::serialize(params.at("level")) + " " +
+                             boost::json::serialize(params.at("isWin")));
+            EXPECT_GE(params.at("time").as_int64(), 0);
+        }
+    }
+    EXPECT_EQ(levels, (std::vector<std::string>{"play 1", "over 1 true", "play 2", "over 2 false", "play 2",
+                                                "over 2 true", "play 3"}));
+
+    // One interstitial: the later level ends fall inside its cool-down.
+    int shown = 0;
+    for (const auto& line : ReadLines(data / "ads_events.jsonl")) {
+        shown += line.at("kind") == "show" && line.at("placement") == "INTERSTITIAL";
+    }
+    EXPECT_EQ(shown, 1);
+
+    // What a player saw: the consent panel's accept button, the in-game win button, the win
+    // screen's next button, the lose screen's retry button, and the in-game screen again.
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-consent.png", 250, 1525), 0.2f, 0.7f, 0.3f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-level1.png", 130, 1640), 0.2f, 0.7f, 0.3f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-win1.png", 310, 1160), 0.2f, 0.7f, 0.3f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-lose2.png", 310, 1160), 0.9f, 0.5f, 0.1f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-level3.png", 130, 1640), 0.2f, 0.7f, 0.3f));
+    EXPECT_FALSE(Near(PixelAt(folder / "three-levels-level3.png", 310, 1160), 0.2f, 0.7f, 0.3f));
+}
+
+} // namespace
