@@ -5,11 +5,27 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 
+#include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Engine {
 
 class GameObject;
+class Component;
+
+// The hooks the frame calls on every live component; each pass walks only the components whose
+// class overrides its hook.
+struct FrameHooks {
+    bool fixedUpdate = true;
+    bool update = true;
+    bool lateUpdate = true;
+    bool onGui = true;
+};
+
+// Which frame hooks class T overrides (defined below the class).
+template <typename T> constexpr FrameHooks FrameHooksOf();
 
 class Component : public Object {
 public:
@@ -27,6 +43,14 @@ public:
     RoutineId StartCoroutine(Routine routine);
     void StopCoroutine(RoutineId id);
     void StopAllCoroutines();
+
+    // A T to attach to an object, marked with the frame hooks its class overrides. A component
+    // made any other way is called for every hook.
+    template <typename T, typename... Args> static std::shared_ptr<T> Make(Args&&... args) {
+        auto component = std::make_shared<T>(std::forward<Args>(args)...);
+        component->m_FrameHooks = FrameHooksOf<T>();
+        return component;
+    }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -48,6 +72,31 @@ private:
     bool m_AwakeCalled = false;
     bool m_EnableCalled = false;
     bool m_StartCalled = false;
+    FrameHooks m_FrameHooks;
+    uint32_t m_Slot = 0; // in the world's switches; 0 while unattached or once destroyed
 };
+
+namespace ComponentDetail {
+// A hook that cannot be named from here (private, overloaded) counts as overridden: the frame
+// then calls it as it would any other.
+#define TOVIK_HOOK_OVERRIDDEN(Hook)                                                                          \
+    template <typename T> constexpr bool Overrides##Hook() {                                                 \
+        if constexpr (requires { &T::Hook; }) {                                                              \
+            return !std::is_same_v<decltype(&T::Hook), decltype(&Component::Hook)>;                          \
+        } else {                                                                                             \
+            return true;                                                                                     \
+        }                                                                                                    \
+    }
+TOVIK_HOOK_OVERRIDDEN(FixedUpdate)
+TOVIK_HOOK_OVERRIDDEN(Update)
+TOVIK_HOOK_OVERRIDDEN(LateUpdate)
+TOVIK_HOOK_OVERRIDDEN(OnGUI)
+#undef TOVIK_HOOK_OVERRIDDEN
+} // namespace ComponentDetail
+
+template <typename T> constexpr FrameHooks FrameHooksOf() {
+    return {ComponentDetail::OverridesFixedUpdate<T>(), ComponentDetail::OverridesUpdate<T>(),
+            ComponentDetail::OverridesLateUpdate<T>(), ComponentDetail::OverridesOnGUI<T>()};
+}
 
 } // namespace Engine

@@ -31,7 +31,7 @@ public:
         Entry entry;
         entry.name = name;
         entry.create = [] {
-            return std::make_shared<T>();
+            return Component::Make<T>();
         };
         entry.isInstance = [](const Component& c) {
             return dynamic_cast<const T*>(&c) != nullptr;

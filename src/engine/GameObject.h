@@ -44,7 +44,7 @@ public:
     const Transform& transform() const { return m_Transform; }
 
     template <typename T, typename... Args> T& AddComponent(Args&&... args) {
-        auto component = std::make_shared<T>(std::forward<Args>(args)...);
+        auto component = Component::Make<T>(std::forward<Args>(args)...);
         T& ref = *component;
         Attach(std::move(component));
         return ref;

@@ -84,12 +84,13 @@ void World::DestroyNow(Object* object) {
     }
     StopRoutines(*component);
     if (component->m_EnableCalled) {
-        component->m_EnableCalled = false;
+        SetEnableCalled(*component, false);
         Guarded([&] { component->OnDisable(); });
     }
     if (component->m_AwakeCalled) {
         Guarded([&] { component->OnDestroy(); });
     }
+    ReleaseSlot(*component);
     component->MarkDestroyed();
     if (GameObject* go = component->m_GameObject) {
         auto& list = go->m_Components;
@@ -123,7 +124,7 @@ void World::DestroyObjectTree(GameObject& object, std::vector<std::shared_ptr<Ob
     // Switch off first, children after their parent, as a deactivation would.
     for (auto& c : std::vector<std::shared_ptr<Component>>(object.m_Components)) {
         if (!c->IsDestroyed() && c->m_EnableCalled) {
-            c->m_EnableCalled = false;
+            SetEnableCalled(*c, false);
             Guarded([&] { c->OnDisable(); });
         }
     }
@@ -138,6 +139,7 @@ void World::DestroyObjectTree(GameObject& object, std::vector<std::shared_ptr<Ob
         if (c->m_AwakeCalled) {
             Guarded([&] { c->OnDestroy(); });
         }
+        ReleaseSlot(*c);
         c->MarkDestroyed();
     }
     object.MarkDestroyed();
@@ -278,7 +280,27 @@ void World::RunAtEndOfFrame(std::function<void()> action) {
 // ---- lifecycle -------------------------------------------------------------------------------
 
 void World::OnAttached(Component& component) {
-    m_Behaviours.emplace_back(&component);
+    uint32_t slot;
+    if (!m_FreeSlots.empty()) {
+        slot = m_FreeSlots.back();
+        m_FreeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(m_Switches.size());
+        m_Switches.push_back(0);
+    }
+    component.m_Slot = slot;
+    SyncSwitches(component);
+    // Each pass walks only the components whose class overrides its hook.
+    m_Behaviours.Add(component, slot);
+    m_ToStart.Add(component, slot);
+    const FrameHooks& hooks = component.m_FrameHooks;
+    for (auto [wanted, list] :
+         {std::pair{hooks.fixedUpdate, &m_FixedUpdates}, std::pair{hooks.update, &m_Updates},
+          std::pair{hooks.lateUpdate, &m_LateUpdates}, std::pair{hooks.onGui, &m_Guis}}) {
+        if (wanted) {
+            list->Add(component, slot);
+        }
+    }
     GameObject& go = component.gameObject();
     if (!go.m_Assembling && go.activeInHierarchy()) {
         Wake(go);
@@ -302,7 +324,7 @@ void World::Wake(GameObject& object) {
             return; // an Awake switched its own object off
         }
         if (!c->IsDestroyed() && c->m_Enabled && !c->m_EnableCalled) {
-            c->m_EnableCalled = true;
+            SetEnableCalled(*c, true);
             Guarded([&] { c->OnEnable(); });
         }
         if (!object.activeInHierarchy()) {
@@ -319,7 +341,7 @@ void World::Wake(GameObject& object) {
 void World::Sleep(GameObject& object) {
     for (auto& c : std::vector<std::shared_ptr<Component>>(object.m_Components)) {
         if (!c->IsDestroyed() && c->m_EnableCalled) {
-            c->m_EnableCalled = false;
+            SetEnableCalled(*c, false);
             Guarded([&] { c->OnDisable(); });
         }
         StopRoutines(*c);
@@ -346,25 +368,47 @@ void World::OnEnabledChanged(Component& component) {
         return;
     }
     if (component.m_Enabled && !component.m_EnableCalled) {
-        component.m_EnableCalled = true;
+        SetEnableCalled(component, true);
         Guarded([&] { component.OnEnable(); });
     } else if (!component.m_Enabled && component.m_EnableCalled) {
-        component.m_EnableCalled = false;
+        SetEnableCalled(component, false);
         Guarded([&] { component.OnDisable(); });
     }
 }
 
 // ---- frame -----------------------------------------------------------------------------------
 
-template <typename F> void World::ForEachLive(F&& call) {
-    // By index up to the count at the start: components added meanwhile wait for the next pass.
-    const size_t count = m_Behaviours.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = m_Behaviours[i].Get();
-        if (c && c->m_EnableCalled) {
-            Guarded([&] { call(*c); });
-        }
+void World::SetEnableCalled(Component& component, bool called) {
+    component.m_EnableCalled = called;
+    SyncSwitches(component);
+}
+
+void World::SetStartCalled(Component& component) {
+    component.m_StartCalled = true;
+    SyncSwitches(component);
+}
+
+void World::SyncSwitches(const Component& component) {
+    if (component.m_Slot != 0) {
+        m_Switches[component.m_Slot] =
+            (component.m_EnableCalled ? kEnabled : 0) | (component.m_StartCalled ? kStarted : 0);
     }
+}
+
+void World::ReleaseSlot(Component& component) {
+    // The slot is reused only once the lists have dropped the component (EndFrameWork).
+    if (component.m_Slot != 0) {
+        m_Switches[component.m_Slot] = 0;
+        component.m_Slot = 0;
+    }
+}
+
+template <typename F> void World::RunPass(PassList& list, uint8_t need, F&& call) {
+    list.ForEach([&](const PassList::Entry& e) {
+        if ((m_Switches[e.slot] & need) == need) {
+            Guarded([&] { call(*e.component); });
+        }
+    });
 }
 
 void World::PostEvent(InputEvent event) {
@@ -415,7 +459,7 @@ bool World::ApplyEvents() {
         case InputEventType::Pause:
         case InputEventType::Resume: {
             const bool pause = e.type == InputEventType::Pause;
-            ForEachLive([pause](Component& c) { c.OnApplicationPause(pause); });
+            RunPass(m_Behaviours, kEnabled, [pause](Component& c) { c.OnApplicationPause(pause); });
             break;
         }
         case InputEventType::Quit:
@@ -434,11 +478,7 @@ void World::RunFixedSteps() {
     while (m_FixedAccumulator >= step) {
         m_FixedAccumulator -= step;
         Time::SetInFixedStep(true);
-        ForEachLive([](Component& c) {
-            if (c.m_StartCalled) {
-                c.FixedUpdate();
-            }
-        });
+        RunPass(m_FixedUpdates, kEnabled | kStarted, [](Component& c) { c.FixedUpdate(); });
         Time::SetInFixedStep(false);
     }
 }
@@ -458,7 +498,7 @@ void World::Frame() {
         m_Platform->PollEvents(m_FrameEvents);
     }
     if (ApplyEvents()) {
-        ForEachLive([](Component& c) { c.OnApplicationQuit(); });
+        RunPass(m_Behaviours, kEnabled, [](Component& c) { c.OnApplicationQuit(); });
         // The quit callbacks saved: fold the settings log into the file while the process lives.
         PlayerPrefs::Checkpoint();
         m_Quitting = true;
@@ -470,25 +510,24 @@ void World::Frame() {
     MainThreadDispatcher::ExecutePending();
 
     RunFixedSteps();
-    ForEachLive([](Component& c) {
-        if (!c.m_StartCalled) {
-            c.m_StartCalled = true;
-            c.Start();
+    if (!m_ToStart.Empty()) {
+        bool startedAny = false;
+        RunPass(m_ToStart, kEnabled, [&](Component& c) {
+            if (!c.m_StartCalled) {
+                SetStartCalled(c);
+                startedAny = true;
+                c.Start();
+            }
+        });
+        if (startedAny) {
+            m_ToStart.EraseIf([](const Component& c) { return c.m_StartCalled; }, [](uint32_t) {});
         }
-    });
-    ForEachLive([](Component& c) {
-        if (c.m_StartCalled) {
-            c.Update();
-        }
-    });
+    }
+    RunPass(m_Updates, kEnabled | kStarted, [](Component& c) { c.Update(); });
     m_Routines.RunPass(WaitPhase::AfterUpdate);
     m_Tweens->Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     RunHooks(FramePhase::Tweens);
-    ForEachLive([](Component& c) {
-        if (c.m_StartCalled) {
-            c.LateUpdate();
-        }
-    });
+    RunPass(m_LateUpdates, kEnabled | kStarted, [](Component& c) { c.LateUpdate(); });
     RunHooks(FramePhase::BeforeRender);
     m_Ui->Layout();
 
@@ -506,11 +545,7 @@ void World::Frame() {
         m_Renderer->BeginFrame(m_ClearColor);
         m_Renderer->Draw(m_Draws);
     }
-    ForEachLive([](Component& c) {
-        if (c.m_StartCalled) {
-            c.OnGUI();
-        }
-    });
+    RunPass(m_Guis, kEnabled | kStarted, [](Component& c) { c.OnGUI(); });
     RunHooks(FramePhase::Gui);
     if (m_Renderer) {
         m_Renderer->Present();
@@ -539,7 +574,14 @@ void World::EndFrameWork() {
             Guarded(action);
         }
     }
-    std::erase_if(m_Behaviours, [](const Ref<Component>& r) { return r == nullptr; });
+    // Every list drops the same dead entries here, so a freed slot is referred to by none.
+    for (PassList* list : {&m_ToStart, &m_FixedUpdates, &m_Updates, &m_LateUpdates, &m_Guis}) {
+        list->Compact();
+    }
+    m_Behaviours.Compact([this](uint32_t slot) {
+        m_Switches[slot] = 0;
+        m_FreeSlots.push_back(slot);
+    });
     ReleaseGraveyard();
 }
 
@@ -570,7 +612,17 @@ void World::Shutdown() {
     m_EndOfFrameActions.clear();
     m_SuspendedRoots.clear();
     m_ActivationSuspended = 0;
-    m_Behaviours.clear();
+    // What outlives the world's objects (held elsewhere) keeps no slot to write to.
+    m_Behaviours.ForEach([](const PassList::Entry& e) {
+        if (e.component) {
+            e.component->m_Slot = 0;
+        }
+    });
+    for (PassList* list : {&m_Behaviours, &m_ToStart, &m_FixedUpdates, &m_Updates, &m_LateUpdates, &m_Guis}) {
+        list->Clear();
+    }
+    m_Switches.assign(1, 0);
+    m_FreeSlots.clear();
     m_PostedEvents.clear();
     m_FrameEvents.clear();
     m_Draws.Clear();

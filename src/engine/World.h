@@ -17,6 +17,7 @@
 #include "engine/RoutineScheduler.h"
 #include "engine/Scene.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,6 +150,97 @@ private:
         std::function<void()> fn;
     };
 
+    // A component's frame switches, kept in one dense array by slot so a pass reads them without
+    // touching the component. Slot 0 belongs to nothing and always reads off.
+    enum Switch : uint8_t { kEnabled = 1, kStarted = 2 };
+
+    // Components in attach order for one pass. The walk uses plain pointers refreshed from the
+    // weak handles only after something was destroyed, so a pass costs about what a loop of
+    // virtual calls costs and never reaches a destroyed component (its slot reads 0).
+    class PassList {
+    public:
+        struct Entry {
+            Component* component;
+            uint32_t slot;
+        };
+        void Add(Component& component, uint32_t slot) {
+            m_Refs.emplace_back(&component);
+            m_Slots.push_back(slot);
+            m_Fast.push_back({&component, slot});
+        }
+        // Calls f(entry) for each entry present when the walk began: what a pass adds waits for
+        // the next one.
+        template <typename F> void ForEach(F&& f) {
+            const size_t count = m_Fast.size();
+            for (size_t i = 0; i < count; ++i) {
+                if (m_Generation != Object::DestroyGeneration()) {
+                    Refresh();
+                }
+                f(m_Fast[i]);
+            }
+        }
+        // Drops destroyed entries, handing their slots to `gone`, and those `drop` answers true
+        // for. Never during a walk.
+        template <typename P, typename G> void EraseIf(P&& drop, G&& gone) {
+            if (m_Generation != Object::DestroyGeneration()) {
+                Refresh();
+            }
+            size_t kept = 0;
+            for (size_t i = 0; i < m_Fast.size(); ++i) {
+                if (!m_Fast[i].component) {
+                    gone(m_Slots[i]);
+                } else if (!drop(*m_Fast[i].component)) {
+                    m_Fast[kept] = m_Fast[i];
+                    m_Slots[kept] = m_Slots[i];
+                    if (kept != i) {
+                        m_Refs[kept] = std::move(m_Refs[i]);
+                    }
+                    ++kept;
+                }
+            }
+            m_Fast.resize(kept);
+            m_Slots.resize(kept);
+            m_Refs.resize(kept);
+            m_HasDead = false;
+        }
+        // Drops destroyed entries; costs a check only when something was destroyed.
+        template <typename G> void Compact(G&& gone) {
+            if (m_Generation != Object::DestroyGeneration()) {
+                Refresh();
+            }
+            if (m_HasDead) {
+                EraseIf([](const Component&) { return false; }, gone);
+            }
+        }
+        void Compact() {
+            Compact([](uint32_t) {});
+        }
+        void Clear() {
+            m_Refs.clear();
+            m_Slots.clear();
+            m_Fast.clear();
+            m_HasDead = false;
+        }
+        bool Empty() const { return m_Fast.empty(); }
+
+    private:
+        // Out of line: inlined into the walk, its loop slowed every step of it (measured).
+        [[gnu::cold, gnu::noinline]] void Refresh() {
+            for (size_t i = 0; i < m_Refs.size(); ++i) {
+                Component* live = m_Refs[i].Get();
+                m_Fast[i] = {live, live ? m_Slots[i] : 0};
+                m_HasDead = m_HasDead || !live;
+            }
+            m_Generation = Object::DestroyGeneration();
+        }
+
+        std::vector<Ref<Component>> m_Refs;
+        std::vector<uint32_t> m_Slots;
+        std::vector<Entry> m_Fast;
+        uint64_t m_Generation = Object::DestroyGeneration();
+        bool m_HasDead = false;
+    };
+
     void Wake(GameObject& object);
     void Sleep(GameObject& object);
     void DestroyNow(Object* object);
@@ -159,11 +251,24 @@ private:
     void ReleaseGraveyard();
     bool ApplyEvents();
     void RunFixedSteps();
-    template <typename F> void ForEachLive(F&& call);
+    // Calls `call` on each component of the list whose switches include all of `need`, read
+    // as its turn comes: a callback may switch a later one on or off.
+    template <typename F> void RunPass(PassList& list, uint8_t need, F&& call);
+    void SetEnableCalled(Component& component, bool called);
+    void SetStartCalled(Component& component);
+    void SyncSwitches(const Component& component);
+    void ReleaseSlot(Component& component);
 
     std::vector<std::unique_ptr<Scene>> m_Scenes;
     std::unique_ptr<Scene> m_PersistentScene;
-    std::vector<Ref<Component>> m_Behaviours;
+    PassList m_Behaviours; // every component
+    PassList m_ToStart;    // components whose Start has not run
+    PassList m_FixedUpdates;
+    PassList m_Updates;
+    PassList m_LateUpdates;
+    PassList m_Guis;
+    std::vector<uint8_t> m_Switches{0}; // by slot
+    std::vector<uint32_t> m_FreeSlots;
     RoutineScheduler m_Routines;
     std::vector<Ref<Object>> m_DestroyQueue;
     std::vector<std::shared_ptr<Object>> m_Graveyard;
