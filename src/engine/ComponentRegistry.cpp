@@ -13,6 +13,16 @@ const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) {
     return it == table.end() ? nullptr : &it->second;
 }
 
+std::unordered_map<std::type_index, std::string>& ComponentRegistry::ByType() {
+    static std::unordered_map<std::type_index, std::string> byType;
+    return byType;
+}
+
+const ComponentRegistry::Entry* ComponentRegistry::FindByType(const std::type_info& type) {
+    auto it = ByType().find(std::type_index(type));
+    return it == ByType().end() ? nullptr : Find(it->second);
+}
+
 const ComponentRegistry::Method* ComponentRegistry::FindMethod(std::string_view typeName,
                                                                std::string_view method) {
     const Entry* entry = Find(typeName);

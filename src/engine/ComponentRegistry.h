@@ -1,5 +1,6 @@
 #pragma once
 // Component classes by name, with their scene fields, so scene files can create them.
+#include "engine/CloneMap.h"
 #include "engine/Component.h"
 #include "engine/SceneFields.h"
 
@@ -7,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -25,6 +28,8 @@ public:
         std::function<std::shared_ptr<Component>()> create;
         // Reads the component's fields from a scene file's object (its "type" and "enabled" aside).
         std::function<void(Component&, const boost::json::object&, FieldContext&)> readFields;
+        // Copies the described fields of `src` onto `dst` (both of this class) for a clone.
+        std::function<void(Component& dst, const Component& src, const CloneMap&)> cloneFields;
     };
 
     template <typename T> static void Register(std::string name) {
@@ -35,6 +40,16 @@ public:
         };
         entry.isInstance = [](const Component& c) {
             return dynamic_cast<const T*>(&c) != nullptr;
+        };
+        entry.cloneFields = [](Component& dst, const Component& src, const CloneMap& map) {
+            if constexpr (boost::describe::has_describe_members<T>::value) {
+                using Members = boost::describe::describe_members<T, boost::describe::mod_any_access |
+                                                                         boost::describe::mod_inherited>;
+                auto& to = static_cast<T&>(dst);
+                const auto& from = static_cast<const T&>(src);
+                boost::mp11::mp_for_each<Members>(
+                    [&](auto D) { CloneField(to.*D.pointer, from.*D.pointer, map); });
+            }
         };
         if constexpr (boost::describe::has_describe_members<T>::value) {
             using Functions = boost::describe::describe_members<T, boost::describe::mod_public |
@@ -52,10 +67,13 @@ public:
                 ctx.Fail("unknown field");
             }
         };
+        ByType()[std::type_index(typeid(T))] = name;
         Table()[name] = std::move(entry);
     }
 
     static const Entry* Find(std::string_view name);
+    // The entry registered for exactly this run-time class; null when it was never registered.
+    static const Entry* FindByType(const std::type_info& type);
     static bool Contains(std::string_view name) { return Find(name) != nullptr; }
 
     // A published method of a registered class by their names; null when either is unknown.
@@ -81,6 +99,7 @@ private:
     static void AddMethod(std::map<std::string, Method, std::less<>>&, const char*, P) {}
 
     static std::map<std::string, Entry, std::less<>>& Table();
+    static std::unordered_map<std::type_index, std::string>& ByType();
 };
 
 } // namespace Engine

@@ -6,6 +6,7 @@
 // Scene data: [{"target": "Canvas/Screens/Win", "method": "ScreenLevelWin.TestShow"},
 //              {"target": "Canvas/Fx", "method": "ParticleSystem.Stop", "arg": true}]
 // A method may take no argument or one bool: the event's own bool, or "arg" when it has none.
+#include "engine/CloneMap.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Guarded.h"
 #include "engine/Object.h"
@@ -28,7 +29,7 @@ public:
 
     // Returns an id for RemoveListener.
     int AddListener(Listener listener) {
-        m_Listeners.push_back({m_NextId, std::move(listener)});
+        m_Listeners.push_back({m_NextId, std::move(listener), nullptr});
         return m_NextId++;
     }
     void RemoveListener(int id) {
@@ -51,6 +52,19 @@ public:
         }
     }
 
+    // A clone's event list: the bindings of the scene data, their targets inside the cloned tree
+    // moved to the copies; listeners added by code are not carried over.
+    void CloneFrom(const SceneEvent& src, const CloneMap& map) {
+        m_Listeners.clear();
+        for (const Entry& e : src.m_Listeners) {
+            if (e.binding) {
+                auto binding = std::make_shared<Binding>(*e.binding);
+                binding->target = map.Remap(e.binding->target);
+                AddBinding(std::move(binding));
+            }
+        }
+    }
+
     void ReadSceneValue(const boost::json::value& v, FieldContext& ctx) {
         if (!v.is_array()) {
             ctx.Fail("expected an array of bound methods, got " + std::string(JsonKindName(v)));
@@ -66,9 +80,11 @@ public:
     }
 
 private:
+    struct Binding;
     struct Entry {
         int id;
         Listener fn;
+        std::shared_ptr<Binding> binding; // set for a listener bound in scene data
     };
     struct Binding {
         Ref<Component> target;
@@ -158,7 +174,12 @@ private:
             }
             context->Fail("object '" + path + "' has no " + entry->name);
         });
-        AddListener([binding](Args... args) { binding->Call(args...); });
+        AddBinding(std::move(binding));
+    }
+
+    void AddBinding(std::shared_ptr<Binding> binding) {
+        Binding* b = binding.get();
+        m_Listeners.push_back({m_NextId++, [b](Args... args) { b->Call(args...); }, std::move(binding)});
     }
 
     std::vector<Entry> m_Listeners;

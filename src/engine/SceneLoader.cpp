@@ -13,6 +13,7 @@ namespace {
 class LoadContext : public FieldContext {
 public:
     LoadContext(std::string origin, Scene& scene) : m_Origin(std::move(origin)), m_Scene(scene) {}
+    void SetFragmentRoot(GameObject* root) { m_Root = root; }
 
     [[noreturn]] void Fail(const std::string& reason) const override {
         std::string message = m_Origin + ": object '" + objectPath + "'";
@@ -25,6 +26,18 @@ public:
         m_Deferred.push_back({std::move(resolve), objectPath});
     }
     GameObject* Resolve(std::string_view path) const override {
+        // A fragment's paths start at its own root object ("Coin/Sprite").
+        if (m_Root) {
+            const std::string& name = m_Root->GetName();
+            if (path == name) {
+                return m_Root;
+            }
+            if (path.size() > name.size() && path.starts_with(name) && path[name.size()] == '/') {
+                if (GameObject* go = m_Root->FindPath(path.substr(name.size() + 1))) {
+                    return go;
+                }
+            }
+        }
         if (GameObject* go = m_Scene.Find(path)) {
             return go;
         }
@@ -42,6 +55,7 @@ public:
 private:
     std::string m_Origin;
     Scene& m_Scene;
+    GameObject* m_Root = nullptr;
     std::vector<std::pair<std::function<void()>, std::string>> m_Deferred;
 };
 
@@ -61,8 +75,10 @@ constexpr std::pair<std::string_view, std::string_view> TRANSFORM_KEYS[] = {
 
 bool ReadTransformField(Transform& transform, std::string_view key, const boost::json::value& value,
                         FieldContext& ctx) {
-    for (const auto& [sceneKey, field] : TRANSFORM_KEYS) {
-        if (key != sceneKey) {
+    // Named members, not structured bindings: Clang 14 cannot capture those in a lambda.
+    for (const auto& entry : TRANSFORM_KEYS) {
+        const std::string_view field = entry.second;
+        if (key != entry.first) {
             continue;
         }
         bool read = false;
@@ -248,6 +264,46 @@ Scene& SceneLoader::LoadString(std::string_view json, std::string_view sceneName
     }
     world.ResumeActivation();
     return scene;
+}
+
+GameObject& SceneLoader::LoadFragment(std::string_view json, std::string_view origin, GameObject& parent) {
+    TOVIK_ASSERT_MAIN_THREAD("Loading a scene fragment");
+    constexpr std::string_view BOM = "\xEF\xBB\xBF";
+    if (json.starts_with(BOM)) {
+        json.remove_prefix(BOM.size());
+    }
+    boost::system::error_code ec;
+    boost::json::parse_options options;
+    options.max_depth = MAX_JSON_DEPTH;
+    boost::json::value root = boost::json::parse(json, ec, {}, options);
+    if (ec) {
+        throw SceneLoadError(std::string(origin) + ": not valid JSON: " + ec.message());
+    }
+    const auto* objects = root.is_object() ? Member(root.as_object(), "objects") : nullptr;
+    if (!objects || !objects->is_array() || objects->as_array().size() != 1) {
+        throw SceneLoadError(std::string(origin) + ": a fragment holds {\"objects\": [one root object]}");
+    }
+    World& world = World::Get();
+    Scene* scene = parent.GetScene();
+    if (!scene) {
+        throw SceneLoadError(std::string(origin) + ": the object to build it under is in no scene");
+    }
+    LoadContext ctx(std::string(origin), *scene);
+    const size_t before = parent.ChildCount();
+    world.SuspendActivation();
+    try {
+        BuildObject(objects->as_array()[0], &parent, ctx, 1);
+        ctx.SetFragmentRoot(parent.GetChild(before));
+        ctx.RunDeferred();
+    } catch (...) {
+        if (parent.ChildCount() > before) {
+            world.DestroyImmediate(parent.GetChild(before));
+        }
+        world.ResumeActivation();
+        throw;
+    }
+    world.ResumeActivation();
+    return *parent.GetChild(before);
 }
 
 } // namespace Engine

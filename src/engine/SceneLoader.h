@@ -23,6 +23,9 @@ public:
     // `origin` names the text in messages, as a file name would.
     static Scene& LoadString(std::string_view json, std::string_view sceneName,
                              std::string_view origin = "<string>", int buildIndex = -1);
+    // A fragment ({"objects": [one root object]}) built under `parent`; its references are paths
+    // from its root object ("Coin/Sprite"), or from the scene. Nothing stays behind on a failure.
+    static GameObject& LoadFragment(std::string_view json, std::string_view origin, GameObject& parent);
 };
 
 } // namespace Engine

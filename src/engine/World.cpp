@@ -3,6 +3,8 @@
 #include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/Graphics.h"
+#include "engine/ObjectPools.h"
+#include "engine/Physics2D.h"
 #include "engine/Guarded.h"
 #include "engine/Input.h"
 #include "engine/MainThreadDispatcher.h"
@@ -19,7 +21,8 @@ namespace Engine {
 
 World::World()
     : m_Tweens(std::make_unique<TweenManager>()), m_Ui(std::make_unique<UISystem>()),
-      m_Sprites(std::make_unique<SpriteSystem>()), m_Gfx(std::make_unique<Graphics>()) {}
+      m_Sprites(std::make_unique<SpriteSystem>()), m_Gfx(std::make_unique<Graphics>()),
+      m_Physics(std::make_unique<Physics2D>()), m_Pools(std::make_unique<ObjectPools>()) {}
 
 World::~World() = default;
 
@@ -37,6 +40,11 @@ GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
         go->m_Parent = parent;
         go->m_Scene = parent->m_Scene;
         parent->m_Children.push_back(std::move(go));
+        // Made under a live object while activation waits (a clone, a fragment): it wakes with
+        // the rest when activation resumes.
+        if (m_ActivationSuspended > 0 && !parent->m_Assembling) {
+            m_SuspendedRoots.push_back(&ref);
+        }
     } else {
         Scene* scene = ActiveScene();
         if (!scene) {
@@ -523,6 +531,8 @@ void World::Frame() {
             m_ToStart.EraseIf([](const Component& c) { return c.m_StartCalled; }, [](uint32_t) {});
         }
     }
+    // Presses in the world reach their colliders before the frame's Update sees the pointer.
+    m_Physics->DispatchPointer();
     RunPass(m_Updates, kEnabled | kStarted, [](Component& c) { c.Update(); });
     m_Routines.RunPass(WaitPhase::AfterUpdate);
     m_Tweens->Update(Time::DeltaTime(), Time::UnscaledDeltaTime());

@@ -38,6 +38,8 @@ enum class FramePhase {
 };
 
 class Graphics;
+class ObjectPools;
+class Physics2D;
 class SpriteSystem;
 class TweenManager;
 class UISystem;
@@ -58,6 +60,10 @@ public:
     SpriteSystem& Sprites() { return *m_Sprites; }
     // Textures and text textures on this world's renderer.
     Graphics& Gfx() { return *m_Gfx; }
+    // The world's 2D colliders and the pointer presses on them.
+    Physics2D& Physics() { return *m_Physics; }
+    // Templates and the pools of their copies.
+    ObjectPools& Pools() { return *m_Pools; }
 
     // Objects. New objects go to the active scene (or under parent) and wake at once unless a
     // scene load is assembling them.
@@ -289,6 +295,8 @@ private:
     std::unique_ptr<UISystem> m_Ui;
     std::unique_ptr<SpriteSystem> m_Sprites;
     std::unique_ptr<Graphics> m_Gfx;
+    std::unique_ptr<Physics2D> m_Physics;
+    std::unique_ptr<ObjectPools> m_Pools;
     int m_NextHookId = 1;
 };
 
