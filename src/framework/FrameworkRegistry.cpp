@@ -20,6 +20,8 @@
 #include "framework/Templates.h"
 #include "game/GameController.h"
 #include "game/GamePlayGroup.h"
+#include "game/Knob.h"
+#include "game/MyVideoPlayer.h"
 #include "game/TouchRotate.h"
 #include "services/SaveLog.h"
 #include "services/ServiceFaults.h"
@@ -72,6 +74,8 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<GameController>("GameController");
     ComponentRegistry::Register<AdsController>("AdsController");
     ComponentRegistry::Register<TouchRotate>("TouchRotate");
+    ComponentRegistry::Register<MyVideoPlayer>("MyVideoPlayer");
+    ComponentRegistry::Register<Knob>("Knob");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");
     ComponentRegistry::Register<BasePopup>("BasePopup");
