@@ -8,6 +8,7 @@
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
+#include "framework/EventList.h"
 #include "framework/Pool.h"
 #include "game/GameController.h"
 #include "game/GamePlayGroup.h"
@@ -80,10 +81,12 @@ TEST(MainSceneTest, ShippedGameWaitsForConsentThenPlaysLevelsThroughItsScreens) 
     host.Step(30);
     EXPECT_EQ(gamePlay->GameState(), Pool::Get<ScreenLevelLose>().Get());
     EXPECT_EQ(Pool::Get<PlayerSecret>()->level, 2);
-    // The bottom ad area was sized once the ads had started.
-    const float area = host.Find("Canvas/BottomAds")->GetComponent<Engine::RectTransform>()->sizeDelta.y;
-    EXPECT_GE(area, 100.0f);
-    EXPECT_LE(area, 200.0f);
+    // On a device the bottom ad area waits for the ads' start-up event, then takes the banner's
+    // height: the stand-in's 50 density-independent pixels at 320 dpi, on the reference screen.
+    auto* area = host.Find("Canvas/BottomAds")->GetComponent<Engine::RectTransform>();
+    EXPECT_FLOAT_EQ(area->sizeDelta.y, 150.0f);
+    EventController::RaiseEvent(EventList::Service::INIT_AD_DONE);
+    EXPECT_FLOAT_EQ(area->sizeDelta.y, 100.0f);
 }
 
 } // namespace
