@@ -16,8 +16,8 @@
 #include "framework/EventList.h"
 #include "framework/ModuleController.h"
 #include "game/GamePlayGroup.h"
+#include "game/TrackingEvent.h"
 #include "services/ServicesController.h"
-#include "services/analytics/AnalyticEvent.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,18 +30,6 @@ using _TovikModules::CheatCode;
 using _TovikModules::CheatCodeParam;
 using _TovikModules::InputParam;
 using _TovikModules::ShowCheatCodeState;
-
-namespace {
-// The menu's two tracking events (no parameters).
-class OpenCheat final : public TrackingEvent::AnalyticEvent {
-public:
-    std::string Name() const override { return "open_cheat"; }
-};
-class UnlockCheat final : public TrackingEvent::AnalyticEvent {
-public:
-    std::string Name() const override { return "unlock_cheat"; }
-};
-} // namespace
 
 void CheatCodeController::LocateController() {
     Controllers::Add<CheatCodeController>(this);
@@ -107,9 +95,9 @@ void CheatCodeController::BehaviourStart() {
             return;
         }
         if (m->showCheatCodeState() == ShowCheatCodeState::ShowPasswordInput) {
-            hub->PushEvent(OpenCheat());
+            hub->PushEvent(TrackingEvent::OpenCheat());
         } else if (m->showCheatCodeState() == ShowCheatCodeState::ShowCheatCode) {
-            hub->PushEvent(UnlockCheat());
+            hub->PushEvent(TrackingEvent::UnlockCheat());
         }
     });
 }

@@ -61,6 +61,7 @@ double VideoPlayer::FrameRate() const {
 }
 
 void VideoPlayer::SetFrame(std::int64_t frame) {
+    ++m_Seeks;
     const auto count = static_cast<std::int64_t>(FrameCount());
     m_Clamped = count > 0;
     m_Frame = count > 0 ? std::clamp<std::int64_t>(frame, 0, count - 1) : std::max<std::int64_t>(frame, 0);

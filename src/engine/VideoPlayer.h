@@ -32,6 +32,8 @@ public:
     std::int64_t Frame() const { return m_Frame; }
     // A seek: clamped to 0..FrameCount() - 1 (held as asked until the count is known).
     void SetFrame(std::int64_t frame);
+    // How many seeks there have been: a frame that moved with no seek between moved by playback.
+    std::uint64_t SeekCount() const { return m_Seeks; }
     // 0 until the clip is indexed, and for a clip that cannot be played.
     std::uint64_t FrameCount() const;
     double FrameRate() const;
@@ -65,6 +67,7 @@ private:
 
     std::unique_ptr<VideoDecoder> m_Decoder;
     std::int64_t m_Frame = 0;
+    std::uint64_t m_Seeks = 0;
     double m_Position = 0; // playback position in frames, fractional
     bool m_Playing = false;
     bool m_Clamped = false;    // m_Frame has been clamped to a known count

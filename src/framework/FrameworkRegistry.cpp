@@ -20,6 +20,7 @@
 #include "framework/Templates.h"
 #include "game/GameController.h"
 #include "game/GamePlayGroup.h"
+#include "game/MyVideoPlayer.h"
 #include "game/TouchRotate.h"
 #include "services/SaveLog.h"
 #include "services/ServiceFaults.h"
@@ -72,6 +73,7 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<GameController>("GameController");
     ComponentRegistry::Register<AdsController>("AdsController");
     ComponentRegistry::Register<TouchRotate>("TouchRotate");
+    ComponentRegistry::Register<MyVideoPlayer>("MyVideoPlayer");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");
     ComponentRegistry::Register<BasePopup>("BasePopup");

@@ -1,0 +1,214 @@
+#include "game/MyVideoPlayer.h"
+
+#include "engine/Camera.h"
+#include "engine/Debug.h"
+#include "engine/Input.h"
+#include "engine/SpriteRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Tovik {
+
+using Engine::Debug;
+using Engine::Vector3;
+
+bool MyVideoPlayer::HasParts() {
+    std::string missing;
+    auto need = [&](bool present, const char* name) {
+        if (!present) {
+            missing += missing.empty() ? name : std::string(", ") + name;
+        }
+    };
+    need(videoPlayer.Get() != nullptr, "the video playback component");
+    need(knob.Get() != nullptr, "knob");
+    need(progressBar.Get() != nullptr, "progressBar");
+    need(progressBarBG && progressBarBG->GetComponent<Engine::SpriteRenderer>(),
+         "progressBarBG with a sprite");
+    need(btnPlay.Get() != nullptr, "btnPlay");
+    need(btnPause.Get() != nullptr, "btnPause");
+    if (!missing.empty()) {
+        Debug::LogError("MyVideoPlayer " + gameObject().Path() + ": missing " + missing +
+                        "; the player is off");
+    }
+    return missing.empty();
+}
+
+void MyVideoPlayer::Start() {
+    videoPlayer = Engine::Ref<Engine::VideoPlayer>(gameObject().GetComponent<Engine::VideoPlayer>());
+    if (!HasParts()) {
+        SetEnabled(false);
+        return;
+    }
+    knobPosY = knob->transform().localPosition.y;
+    btnPause->SetActive(true);
+    btnPlay->SetActive(false);
+    m_Latched.assign(timeFrame.size(), false);
+    Seek(0);
+    progressBarWidth = progressBarBG->GetComponent<Engine::SpriteRenderer>()->bounds().size().x;
+    m_NoWidth = !(progressBarWidth > 0) || !std::isfinite(progressBarWidth);
+    if (m_NoWidth) {
+        Debug::LogError("MyVideoPlayer " + gameObject().Path() +
+                        ": the progress bar has no width (progressBarBG's sprite); the knob does not seek");
+    }
+    if (handAnim.size() < timeFrame.size()) {
+        Debug::LogError("MyVideoPlayer " + gameObject().Path() + ": handAnim has " +
+                        std::to_string(handAnim.size()) + " hints for " + std::to_string(timeFrame.size()) +
+                        " stops; a stop without one pauses without a hint");
+    }
+    for (std::size_t k = 0; k < handAnim.size(); ++k) {
+        if (!handAnim[k]) {
+            Debug::LogError("MyVideoPlayer " + gameObject().Path() + ": handAnim[" + std::to_string(k) +
+                            "] is missing");
+        }
+    }
+    HideHints();
+}
+
+void MyVideoPlayer::OnDisable() {
+    // The settle routine stops with the object; the flag it would have cleared must not stay set.
+    videoIsJumping = false;
+}
+
+void MyVideoPlayer::Update() {
+    const std::uint64_t count = videoPlayer->FrameCount();
+    if (!knobIsDragging && !videoIsJumping && count != 0) {
+        const float r = static_cast<float>(videoPlayer->Frame()) / static_cast<float>(count);
+        Engine::Transform& bar = progressBar->transform();
+        bar.localScale = {r * progressBarWidth, bar.localScale.y, 0};
+        Engine::Transform& knobPlace = knob->transform();
+        knobPlace.localPosition = {bar.localPosition.x + r * progressBarWidth, knobPlace.localPosition.y, 0};
+    }
+    CheckStops();
+}
+
+void MyVideoPlayer::CheckStops() {
+    // While playback alone has moved the frame since the last check, a stop window it jumped
+    // over counts; once any seek comes in between (ours or another's) the plain rule holds.
+    const std::int64_t last = m_LastChecked;
+    for (std::size_t k = 0; k < timeFrame.size(); ++k) {
+        const auto t = static_cast<std::int64_t>(timeFrame[k]);
+        const std::int64_t current = videoPlayer->Frame();
+        const bool standing = current - 1 <= t && t <= current;
+        const bool byPlayback = last >= 0 && videoPlayer->SeekCount() == m_SeeksAtCheck;
+        const bool passedOver = byPlayback && last < t && t + 1 < current;
+        if (!standing) {
+            m_Latched[k] = false;
+        }
+        if ((standing && !m_Latched[k]) || passedOver) {
+            m_Latched[k] = true;
+            Seek((standing ? current : t) + 2);
+            VideoStop();
+            ShowHint(k);
+        }
+    }
+    m_LastChecked = videoPlayer->Frame();
+    m_SeeksAtCheck = videoPlayer->SeekCount();
+}
+
+void MyVideoPlayer::Seek(std::int64_t frame) {
+    videoPlayer->SetFrame(frame);
+    ReleaseLatches();
+}
+
+void MyVideoPlayer::ReleaseLatches() {
+    const std::int64_t current = videoPlayer->Frame();
+    for (std::size_t k = 0; k < m_Latched.size(); ++k) {
+        const auto t = static_cast<std::int64_t>(timeFrame[k]);
+        if (!(current - 1 <= t && t <= current)) {
+            m_Latched[k] = false;
+        }
+    }
+}
+
+void MyVideoPlayer::ShowHint(std::size_t stop) {
+    if (stop < handAnim.size() && handAnim[stop]) {
+        handAnim[stop]->SetActive(true);
+    }
+}
+
+void MyVideoPlayer::HideHints() {
+    for (auto& hint : handAnim) {
+        if (hint) {
+            hint->SetActive(false);
+        }
+    }
+}
+
+void MyVideoPlayer::VideoStop() {
+    videoIsPlaying = false;
+    videoPlayer->Pause();
+    btnPause->SetActive(false);
+    btnPlay->SetActive(true);
+}
+
+void MyVideoPlayer::VideoPlay() {
+    Seek(videoPlayer->Frame() + 1);
+    videoIsPlaying = true;
+    videoPlayer->Play();
+    btnPause->SetActive(true);
+    btnPlay->SetActive(false);
+    Debug::Log(std::to_string(videoPlayer->Frame()));
+    HideHints();
+}
+
+void MyVideoPlayer::BtnPlayVideo() {
+    if (videoIsPlaying) {
+        VideoStop();
+    } else {
+        VideoPlay();
+    }
+}
+
+void MyVideoPlayer::CalcKnobSimpleValue() {
+    maxKnobValue = maxKnobX - minKnobX;
+    knobValue = knob->transform().localPosition.x - minKnobX;
+    simpleKnobValue = knobValue / maxKnobValue;
+}
+
+void MyVideoPlayer::VideoJump() {
+    // A bar without width gives 0/0; that is no frame to seek to.
+    if (!std::isfinite(simpleKnobValue)) {
+        return;
+    }
+    // As written: the right end asks for the frame count itself; the playback component clamps.
+    Seek(static_cast<std::int64_t>(simpleKnobValue * static_cast<float>(videoPlayer->FrameCount())));
+}
+
+void MyVideoPlayer::KnobOnPressDown() {
+    VideoStop();
+    minKnobX = progressBar->transform().localPosition.x;
+    maxKnobX = minKnobX + progressBarWidth;
+}
+
+void MyVideoPlayer::KnobOnDrag() {
+    knobIsDragging = true;
+    videoIsJumping = true;
+    if (const Engine::Camera* camera = Engine::Camera::Main()) {
+        const Engine::Vector2 pointer = Engine::Input::MousePosition();
+        const Vector3 world = camera->ScreenToWorldPoint({pointer.x, pointer.y, 0});
+        knob->transform().SetPosition({world.x, world.y, 0});
+    }
+    newKnobX = std::max(std::min(knob->transform().localPosition.x, maxKnobX), minKnobX);
+    knob->transform().localPosition = {newKnobX, knobPosY, 0};
+    CalcKnobSimpleValue();
+    Engine::Transform& bar = progressBar->transform();
+    bar.localScale = {simpleKnobValue * progressBarWidth, bar.localScale.y, 0};
+    VideoJump();
+}
+
+void MyVideoPlayer::KnobOnRelease() {
+    knobIsDragging = false;
+    CalcKnobSimpleValue();
+    VideoPlay();
+    VideoJump();
+    StartCoroutine(ClearJumpingLater());
+}
+
+Engine::Routine MyVideoPlayer::ClearJumpingLater() {
+    co_await Engine::WaitSeconds{2};
+    videoIsJumping = false;
+}
+
+} // namespace Tovik

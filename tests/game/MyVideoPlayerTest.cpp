@@ -1,0 +1,232 @@
+#include "game/MyVideoPlayer.h"
+#include "common/FrameworkHost.h"
+#include "engine/Time.h"
+#include "video/ClipFixture.h"
+
+#include <gtest/gtest.h>
+
+using Tovik::MyVideoPlayer;
+
+namespace {
+
+constexpr int FRAMES = 90; // 30 frames a second; the host steps 60 a second, so half a frame a step
+
+struct SceneSpec {
+    std::string stops = "[20, 40, 42]";
+    std::string hints = R"(["Hints/Hand0", "Hints/Hand1", "Hints/Hand2"])";
+    std::string barScale = "[4, 0.2]";
+    std::string knob = R"("Bar/Knob")";
+};
+
+// A bar of 4 units from x = -2 at y = -3, seen by a camera of orthographic size 5 (192 screen
+// pixels a unit on the 1080 x 1920 reference screen).
+std::string Scene(const SceneSpec& spec) {
+    return R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 5}]},
+        {"name": "Bar", "children": [
+            {"name": "BG", "position": [0, -3], "scale": )" +
+           spec.barScale + R"(, "components": [{"type": "SpriteRenderer"}]},
+            {"name": "Fill", "position": [-2, -3], "scale": [0, 0.2]},
+            {"name": "Knob", "position": [-2, -3]}]},
+        {"name": "BtnPlay", "tag": "Play"},
+        {"name": "BtnPause", "tag": "Pause"},
+        {"name": "Hints", "children": [{"name": "Hand0"}, {"name": "Hand1"}, {"name": "Hand2"}]},
+        {"name": "Player", "components": [
+            {"type": "VideoPlayer", "url": ")" +
+           TestSupport::Clip("knob.mkv", FRAMES, "mjpeg") + R"("},
+            {"type": "MyVideoPlayer", "btnPlay": "BtnPlay", "btnPause": "BtnPause", "knob": )" +
+           spec.knob + R"(, "progressBar": "Bar/Fill", "progressBarBG": "Bar/BG", "timeFrame": )" +
+           spec.stops + R"(, "handAnim": )" + spec.hints + R"(}]}]})";
+}
+
+class KnobTest : public ::testing::Test {
+protected:
+    void Load(const SceneSpec& spec = {}) {
+        host.LoadSceneString(Scene(spec));
+        host.Step();
+        player = host.Find("Player")->GetComponent<MyVideoPlayer>();
+        video = host.Find("Player")->GetComponent<Engine::VideoPlayer>();
+    }
+    bool Shown(const char* path) { return host.Find(path)->activeSelf(); }
+    // The screen point of the knob standing on the middle of frame `frame`.
+    Engine::Vector2 PointerAt(double frame) {
+        const double x = -2 + 4 * frame / FRAMES;
+        return {static_cast<float>(540 + x * 192), static_cast<float>(960 - 3 * 192)};
+    }
+    void DragTo(Engine::Vector2 point) {
+        host.PointerMove(point);
+        host.Step();
+        player->KnobOnDrag();
+        host.Step();
+    }
+    void PlayUntilPaused() {
+        for (int i = 0; i < 400 && player->videoIsPlaying; ++i) {
+            host.Step();
+        }
+    }
+
+    TestSupport::FrameworkHost host;
+    MyVideoPlayer* player = nullptr;
+    Engine::VideoPlayer* video = nullptr;
+};
+
+TEST_F(KnobTest, AStopPausesTwoFramesOnWithItsHintAndDoesNotFireAgain) {
+    Load();
+    EXPECT_FLOAT_EQ(player->progressBarWidth, 4);
+    EXPECT_TRUE(Shown("BtnPause"));
+    EXPECT_FALSE(Shown("BtnPlay"));
+    EXPECT_FALSE(Shown("Hints/Hand0"));
+    PlayUntilPaused();
+    EXPECT_EQ(video->Frame(), 22);
+    EXPECT_TRUE(Shown("Hints/Hand0"));
+    EXPECT_FALSE(Shown("Hints/Hand1"));
+    EXPECT_TRUE(Shown("BtnPlay"));
+    EXPECT_FALSE(Shown("BtnPause"));
+    EXPECT_EQ(video->ShownFrame(), 22);
+    host.Step(30);
+    EXPECT_EQ(video->Frame(), 22);
+    EXPECT_FALSE(player->videoIsPlaying);
+    // The bar and knob followed playback: 22 of 90 frames of a 4-unit bar.
+    EXPECT_NEAR(host.Find("Bar/Fill")->transform().localScale.x, 4 * 22.0 / FRAMES, 1e-4);
+    EXPECT_NEAR(host.Find("Bar/Knob")->transform().localPosition.x, -2 + 4 * 22.0 / FRAMES, 1e-4);
+}
+
+TEST_F(KnobTest, TwoStopsTwoFramesApartBothFireInOnePass) {
+    Load();
+    video->SetFrame(40);
+    host.Step();
+    EXPECT_EQ(video->Frame(), 44);
+    EXPECT_TRUE(Shown("Hints/Hand1"));
+    EXPECT_TRUE(Shown("Hints/Hand2"));
+}
+
+TEST_F(KnobTest, DraggingOntoAStopFiresItAndTheReleaseOnItFiresItOnceMore) {
+    Load();
+    player->KnobOnPressDown();
+    EXPECT_FALSE(player->videoIsPlaying);
+    DragTo(PointerAt(20.5));
+    EXPECT_TRUE(player->knobIsDragging);
+    EXPECT_EQ(video->Frame(), 22);
+    EXPECT_TRUE(Shown("Hints/Hand0"));
+    player->KnobOnRelease();
+    EXPECT_FALSE(Shown("Hints/Hand0")) << "the release plays on and hides the hints";
+    host.Step();
+    EXPECT_EQ(video->Frame(), 22);
+    EXPECT_TRUE(Shown("Hints/Hand0"));
+    EXPECT_FALSE(player->videoIsPlaying);
+}
+
+TEST_F(KnobTest, ReleasingAtTheRightEndSeeksToTheLastFrame) {
+    Load(SceneSpec{"[]", "[]"});
+    player->KnobOnPressDown();
+    DragTo({1070, 384});
+    EXPECT_FLOAT_EQ(player->simpleKnobValue, 1);
+    EXPECT_FLOAT_EQ(host.Find("Bar/Knob")->transform().localPosition.x, 2);
+    player->KnobOnRelease();
+    EXPECT_EQ(video->Frame(), FRAMES - 1) << "asked for the frame count itself, clamped to the last";
+    host.Step();
+    EXPECT_EQ(video->ShownFrame(), FRAMES - 1);
+}
+
+TEST_F(KnobTest, TheBarAndKnobWaitTwoSecondsOfGameTimeAfterARelease) {
+    Load(SceneSpec{"[]", "[]"});
+    player->KnobOnPressDown();
+    DragTo(PointerAt(10.5));
+    player->KnobOnRelease();
+    const float knobX = host.Find("Bar/Knob")->transform().localPosition.x;
+    host.AdvanceTime(1.9);
+    EXPECT_TRUE(player->videoIsJumping);
+    EXPECT_FLOAT_EQ(host.Find("Bar/Knob")->transform().localPosition.x, knobX);
+    host.AdvanceTime(0.2);
+    EXPECT_FALSE(player->videoIsJumping);
+    EXPECT_GT(host.Find("Bar/Knob")->transform().localPosition.x, knobX) << "following playback again";
+}
+
+TEST_F(KnobTest, SwitchingThePlayerOffDuringTheSettleClearsTheFlag) {
+    Load(SceneSpec{"[]", "[]"});
+    player->KnobOnPressDown();
+    DragTo(PointerAt(10.5));
+    player->KnobOnRelease();
+    host.Find("Player")->SetActive(false);
+    host.Step();
+    host.Find("Player")->SetActive(true);
+    host.AdvanceTime(3);
+    EXPECT_FALSE(player->videoIsJumping);
+    EXPECT_GT(host.Find("Bar/Knob")->transform().localPosition.x, -2 + 4 * 12.0 / FRAMES);
+}
+
+TEST_F(KnobTest, AStopNearTheEndStaysLatchedWhilePlayingOnInsideItsWindow) {
+    Load(SceneSpec{"[88]", R"(["Hints/Hand0"])"});
+    video->SetFrame(88);
+    host.Step();
+    EXPECT_EQ(video->Frame(), FRAMES - 1);
+    EXPECT_TRUE(Shown("Hints/Hand0"));
+    // Playing on from the end: the frame stays in the stop's window, which does not fire again.
+    player->KnobOnPressDown();
+    DragTo({1070, 384});
+    player->KnobOnRelease();
+    host.Step(5);
+    EXPECT_TRUE(player->videoIsPlaying);
+    EXPECT_FALSE(Shown("Hints/Hand0"));
+}
+
+TEST_F(KnobTest, AStopWindowJumpedOverByPlaybackFiresAsIfStoodOn) {
+    Load(SceneSpec{"[20]", R"(["Hints/Hand0"])"});
+    Engine::Time::SetTimeScale(0);
+    video->SetFrame(18);
+    host.Step();
+    Engine::Time::SetTimeScale(10); // five frames a step: 18 to 23 passes over 20 and 21
+    host.Step();
+    Engine::Time::SetTimeScale(1);
+    EXPECT_EQ(video->Frame(), 22);
+    EXPECT_TRUE(Shown("Hints/Hand0"));
+    EXPECT_FALSE(player->videoIsPlaying);
+}
+
+struct Fault {
+    const char* name;
+    SceneSpec spec;
+    const char* line;
+    bool enabled;
+};
+
+TEST_F(KnobTest, MissingPartsAreOneErrorLineAndNeverACrash) {
+    const std::vector<Fault> faults = {
+        {"no knob", SceneSpec{"[20]", R"(["Hints/Hand0"])", "[4, 0.2]", "null"},
+         "MyVideoPlayer Player: missing knob; the player is off", false},
+        {"bar without width", SceneSpec{"[]", "[]", "[0, 0.2]"},
+         "MyVideoPlayer Player: the progress bar has no width (progressBarBG's sprite); the knob does not "
+         "seek",
+         true},
+        {"fewer hints than stops", SceneSpec{"[20, 40]", R"(["Hints/Hand0"])"},
+         "MyVideoPlayer Player: handAnim has 1 hints for 2 stops; a stop without one pauses without a hint",
+         true},
+        {"a missing hint", SceneSpec{"[20]", "[null]"}, "MyVideoPlayer Player: handAnim[0] is missing", true},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        TestSupport::FrameworkHost faulty;
+        faulty.LoadSceneString(Scene(fault.spec));
+        faulty.Step();
+        auto* component = faulty.Find("Player")->GetComponent<MyVideoPlayer>();
+        EXPECT_EQ(faulty.CountLog(fault.line), 1) << ::testing::PrintToString(faulty.Messages());
+        EXPECT_EQ(component->IsEnabled(), fault.enabled);
+        if (fault.enabled) {
+            component->KnobOnPressDown();
+            component->KnobOnDrag();
+            component->KnobOnRelease();
+        }
+        faulty.AdvanceTime(2);
+        auto* video = faulty.Find("Player")->GetComponent<Engine::VideoPlayer>();
+        if (std::string(fault.name) == "bar without width") {
+            EXPECT_GT(video->Frame(), 0) << "no NaN seek: playback went on from where it was";
+        }
+        if (std::string(fault.name) == "a missing hint") {
+            video->SetFrame(20);
+            faulty.Step();
+            EXPECT_FALSE(component->videoIsPlaying) << "the stop still pauses, without a hint";
+        }
+    }
+}
+
+} // namespace
