@@ -20,6 +20,7 @@
 #include "framework/Templates.h"
 #include "game/GameController.h"
 #include "game/GamePlayGroup.h"
+#include "game/Knob.h"
 #include "game/MyVideoPlayer.h"
 #include "game/TouchRotate.h"
 #include "services/SaveLog.h"
@@ -74,6 +75,7 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<AdsController>("AdsController");
     ComponentRegistry::Register<TouchRotate>("TouchRotate");
     ComponentRegistry::Register<MyVideoPlayer>("MyVideoPlayer");
+    ComponentRegistry::Register<Knob>("Knob");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");
     ComponentRegistry::Register<BasePopup>("BasePopup");

@@ -1,8 +1,10 @@
 #include "game/MyVideoPlayer.h"
 
 #include "engine/Camera.h"
+#include "engine/Collider2D.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
+#include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
 
 #include <algorithm>
@@ -81,6 +83,27 @@ void MyVideoPlayer::Update() {
         knobPlace.localPosition = {bar.localPosition.x + r * progressBarWidth, knobPlace.localPosition.y, 0};
     }
     CheckStops();
+    if (Engine::Input::GetMouseButtonUp(0)) {
+        Tap();
+    }
+}
+
+void MyVideoPlayer::Tap() {
+    const Engine::Camera* camera = Engine::Camera::Main();
+    if (!camera) {
+        return;
+    }
+    const Engine::Vector2 pointer = Engine::Input::MousePosition();
+    const Vector3 world = camera->ScreenToWorldPoint({pointer.x, pointer.y, 0});
+    Engine::Collider2D* hit = Engine::Physics2D::OverlapPoint({world.x, world.y});
+    if (hit && hit->gameObject().CompareTag(btnPause->GetTag())) {
+        BtnPlayVideo();
+    }
+    // Looked at again after the first toggle: buttons sharing one tag toggle twice.
+    if (hit && hit->gameObject().CompareTag(btnPlay->GetTag())) {
+        Debug::Log("playBtn");
+        BtnPlayVideo();
+    }
 }
 
 void MyVideoPlayer::CheckStops() {

@@ -55,6 +55,8 @@ private:
     void VideoPlay();
     void VideoStop();
     void BtnPlayVideo();
+    // The play/pause tap on the pointer's release: the collider under it, by the buttons' tags.
+    void Tap();
     void VideoJump();
     void CalcKnobSimpleValue();
     Engine::Routine ClearJumpingLater();

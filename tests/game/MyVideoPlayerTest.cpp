@@ -230,3 +230,85 @@ TEST_F(KnobTest, MissingPartsAreOneErrorLineAndNeverACrash) {
 }
 
 } // namespace
+
+namespace {
+
+// The play and pause buttons as colliders over each other at (3, 3), the knob's own collider, and
+// a knob that hands the pointer to the player.
+std::string SceneWithColliders(const char* playTag, const char* pauseTag) {
+    SceneSpec spec{"[]", "[]"};
+    std::string scene = Scene(spec);
+    auto replace = [&](const std::string& from, const std::string& to) {
+        scene.replace(scene.find(from), from.size(), to);
+    };
+    replace(R"({"name": "BtnPlay", "tag": "Play"})",
+            std::string(R"({"name": "BtnPlay", "tag": ")") + playTag +
+                R"(", "position": [3, 3], "components": [{"type": "BoxCollider2D"}]})");
+    replace(R"({"name": "BtnPause", "tag": "Pause"})",
+            std::string(R"({"name": "BtnPause", "tag": ")") + pauseTag +
+                R"(", "position": [3, 3], "components": [{"type": "BoxCollider2D"}]})");
+    replace(R"({"name": "Knob", "position": [-2, -3]})",
+            R"({"name": "Knob", "tag": "Knob", "position": [-2, -3], "components": [
+                {"type": "CircleCollider2D", "radius": 0.3}, {"type": "Knob", "videoPlayer": "Player"}]})");
+    return scene;
+}
+
+// Screen pixels (origin bottom left) of a world point.
+Engine::Vector2 ScreenOf(float x, float y) {
+    return {540 + x * 192, 960 + y * 192};
+}
+
+TEST_F(KnobTest, ATapOnTheButtonsTogglesAndATapElsewhereDoesNothing) {
+    host.LoadSceneString(SceneWithColliders("Play", "Pause"));
+    host.Step();
+    player = host.Find("Player")->GetComponent<MyVideoPlayer>();
+    auto tap = [&](Engine::Vector2 at) {
+        host.PointerDown(at);
+        host.Step();
+        host.PointerUp(at);
+        host.Step();
+    };
+    tap(ScreenOf(-3, 3));
+    EXPECT_TRUE(player->videoIsPlaying) << "no collider there";
+    tap(ScreenOf(3, 3));
+    EXPECT_FALSE(player->videoIsPlaying) << "the pause button";
+    EXPECT_TRUE(Shown("BtnPlay"));
+    tap(ScreenOf(3, 3));
+    EXPECT_TRUE(player->videoIsPlaying) << "the play button";
+    EXPECT_EQ(host.CountLog("playBtn"), 1);
+}
+
+TEST_F(KnobTest, ButtonsSharingOneTagToggleTwiceOnATap) {
+    host.LoadSceneString(SceneWithColliders("Button", "Button"));
+    host.Step();
+    player = host.Find("Player")->GetComponent<MyVideoPlayer>();
+    host.PointerDown(ScreenOf(3, 3));
+    host.Step();
+    host.PointerUp(ScreenOf(3, 3));
+    host.Step();
+    EXPECT_TRUE(player->videoIsPlaying);
+    EXPECT_EQ(host.CountLog("playBtn"), 1);
+}
+
+TEST_F(KnobTest, ThePointerOnTheKnobScrubsTheVideoFrameByFrame) {
+    host.LoadSceneString(SceneWithColliders("Play", "Pause"));
+    host.Step();
+    player = host.Find("Player")->GetComponent<MyVideoPlayer>();
+    video = host.Find("Player")->GetComponent<Engine::VideoPlayer>();
+    host.PointerDown(ScreenOf(-2, -3));
+    host.Step();
+    EXPECT_FALSE(player->videoIsPlaying);
+    for (double frame : {10.5, 11.5, 12.5, 11.5}) {
+        host.PointerMove(PointerAt(frame));
+        host.Step();
+        EXPECT_EQ(video->Frame(), static_cast<std::int64_t>(frame));
+        EXPECT_EQ(video->ShownFrame(), video->Frame());
+    }
+    host.PointerUp(PointerAt(11.5));
+    host.Step();
+    EXPECT_TRUE(player->videoIsPlaying);
+    EXPECT_FALSE(player->knobIsDragging);
+    EXPECT_TRUE(player->videoIsJumping);
+}
+
+} // namespace

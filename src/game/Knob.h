@@ -1,0 +1,28 @@
+#pragma once
+// The knob's collider hands the pointer's press, drag and release to the video player. Main
+// thread only.
+#include "engine/Collider2D.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+
+#include <boost/describe.hpp>
+
+namespace Tovik {
+
+class MyVideoPlayer;
+
+class Knob : public Engine::Component, public Engine::IColliderPointer {
+public:
+    Engine::Ref<Engine::GameObject> videoPlayer;  // the object that carries the player
+    Engine::Ref<MyVideoPlayer> videoPlayerScript; // found on it at start
+
+    void Start() override;
+    void OnMouseDown() override;
+    void OnMouseDrag() override;
+    void OnMouseUp() override;
+
+    BOOST_DESCRIBE_CLASS(Knob, (), (videoPlayer), (), ())
+};
+
+} // namespace Tovik
