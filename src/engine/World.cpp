@@ -447,17 +447,35 @@ void World::RunHooks(FramePhase phase) {
 }
 
 bool World::ApplyEvents() {
+    // The primary pointer is the one pressed while no other was: it alone drives the pointer
+    // state. With multi-touch off, the frame does not see the other touches at all.
+    const bool multiTouch = Input::MultiTouchEnabled();
     bool quit = false;
-    for (const InputEvent& e : m_FrameEvents) {
+    size_t kept = 0;
+    for (size_t i = 0; i < m_FrameEvents.size(); ++i) {
+        const InputEvent& e = m_FrameEvents[i];
+        bool drop = false;
         switch (e.type) {
         case InputEventType::PointerDown:
         case InputEventType::PointerUp:
+        case InputEventType::PointerMove: {
+            if (e.type == InputEventType::PointerDown && m_PrimaryPointer < 0) {
+                m_PrimaryPointer = e.pointerId;
+            }
+            // A pointer moving with none pressed (a mouse hovering) is the primary one too.
+            if (m_PrimaryPointer >= 0 && e.pointerId != m_PrimaryPointer) {
+                drop = !multiTouch;
+                break;
+            }
             Input::SetMousePosition(e.position);
-            Input::SetMouseButton(e.button, e.type == InputEventType::PointerDown);
+            if (e.type != InputEventType::PointerMove) {
+                Input::SetMouseButton(e.button, e.type == InputEventType::PointerDown);
+            }
+            if (e.type == InputEventType::PointerUp) {
+                m_PrimaryPointer = -1;
+            }
             break;
-        case InputEventType::PointerMove:
-            Input::SetMousePosition(e.position);
-            break;
+        }
         case InputEventType::KeyDown:
         case InputEventType::KeyUp:
             Input::SetKey(e.key, e.type == InputEventType::KeyDown);
@@ -474,7 +492,14 @@ bool World::ApplyEvents() {
             quit = true;
             break;
         }
+        if (!drop) {
+            if (kept != i) {
+                m_FrameEvents[kept] = std::move(m_FrameEvents[i]);
+            }
+            ++kept;
+        }
     }
+    m_FrameEvents.resize(kept);
     return quit;
 }
 
@@ -635,6 +660,7 @@ void World::Shutdown() {
     m_FreeSlots.clear();
     m_PostedEvents.clear();
     m_FrameEvents.clear();
+    m_PrimaryPointer = -1;
     m_Draws.Clear();
     m_Quitting = false;
     m_FixedAccumulator = 0.0;

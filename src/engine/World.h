@@ -285,6 +285,7 @@ private:
     bool m_Quitting = false;
     InputEventQueue m_PostedEvents;
     InputEventQueue m_FrameEvents;
+    int m_PrimaryPointer = -1; // the pointer that drives the pointer state while it is down
     DrawList m_Draws;
     Color m_ClearColor{18 / 255.0f, 18 / 255.0f, 26 / 255.0f, 1};
     double m_FixedAccumulator = 0.0;

@@ -50,3 +50,42 @@ TEST(Input, AChangeBetweenFramesShowsInTheNextFrameOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// Two fingers: the first drives the pointer state; the second shows in the frame's events only
+// while multi-touch is on.
+TEST(Input, OnlyThePrimaryTouchDrivesThePointerAndMultiTouchOffDropsTheOthers) {
+    for (bool multiTouch : {true, false}) {
+        SCOPED_TRACE(multiTouch ? "multi-touch on" : "multi-touch off");
+        Engine::HeadlessHost host;
+        EngineTest::ResetProbes();
+        host.LoadSceneString(R"({"objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+        Input::SetMultiTouchEnabled(multiTouch);
+        std::vector<int> pointers; // ids of the pointer events each frame saw
+        host.Find("P")->GetComponent<Probe>()->react = [&](Probe&, std::string_view hook) {
+            if (hook == "Update") {
+                for (const auto& e : Input::Events()) {
+                    pointers.push_back(e.pointerId);
+                }
+            }
+        };
+        host.PointerDown({100, 100}, 1);
+        host.Step();
+        host.PointerDown({500, 500}, 2);
+        host.PointerMove({600, 600}, 2);
+        host.Step();
+        EXPECT_EQ(Input::MousePosition(), Engine::Vector2(100, 100));
+        EXPECT_TRUE(Input::GetMouseButton(0));
+        host.PointerUp({600, 600}, 2);
+        host.Step();
+        EXPECT_TRUE(Input::GetMouseButton(0)) << "the second finger's release is not the first's";
+        host.PointerUp({120, 120}, 1);
+        host.Step();
+        EXPECT_FALSE(Input::GetMouseButton(0));
+        EXPECT_EQ(Input::MousePosition(), Engine::Vector2(120, 120));
+        EXPECT_EQ(pointers, multiTouch ? (std::vector<int>{1, 2, 2, 2, 1}) : (std::vector<int>{1, 1}));
+    }
+}
+
+} // namespace

@@ -63,6 +63,8 @@ TEST_F(GameScreens, TheButtonsRaiseTheGameplayEventsAndTheScreensFollow) {
     auto& win = Screen<ScreenLevelWin>(WIN);
     ASSERT_TRUE(inGame.IsShow());
     EXPECT_EQ(Label(), "LEVEL 1");
+    auto& group = *host.Find("Canvas")->GetComponent<UIGroup>();
+    EXPECT_FALSE(group.IsPauseGame()) << "the in-game screen never pauses the game";
     EXPECT_EQ(Recorder().events, std::vector<std::string>{std::string(Play::NEW_GAME)});
 
     Click(std::string(IN_GAME) + "/BtnWin");
@@ -72,6 +74,7 @@ TEST_F(GameScreens, TheButtonsRaiseTheGameplayEventsAndTheScreensFollow) {
     auto* gamePlay = host.Find("EventController/GamePlay")->GetComponent<GamePlayGroup>();
     EXPECT_EQ(gamePlay->GameState(), &win);
     EXPECT_TRUE(gamePlay->IsWin());
+    EXPECT_TRUE(group.IsPauseGame());
     EXPECT_TRUE(host.Find("Confetti/Burst0")->GetComponent<Engine::ParticleSystem>()->IsPlaying())
         << "the win screen's show starts the confetti, bound in the scene data";
 
