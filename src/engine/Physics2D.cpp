@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Guarded.h"
 #include "engine/Input.h"
+#include "engine/gui/Gui.h"
 #include "engine/SpriteSystem.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -69,7 +70,8 @@ void Physics2D::DispatchPointer() {
     if (m_Colliders.empty() && !m_Pressed) {
         return;
     }
-    if (Input::GetMouseButtonDown(0)) {
+    // A press on the immediate GUI (the debug menu over the game) is not the game's.
+    if (Input::GetMouseButtonDown(0) && !Gui::WantsPointer()) {
         m_Pressed.Reset();
         if (Camera* camera = SpriteSystem::Current().MainCamera()) {
             const Vector2 screen = Input::MousePosition();

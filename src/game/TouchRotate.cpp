@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Input.h"
+#include "engine/gui/Gui.h"
 
 namespace Tovik {
 
@@ -17,7 +18,8 @@ void TouchRotate::Start() {
 }
 
 void TouchRotate::Update() {
-    if (!Engine::Input::GetMouseButtonUp(0)) {
+    // A tap on the debug menu over the game is not the game's.
+    if (!Engine::Input::GetMouseButtonUp(0) || Engine::Gui::WantsPointer()) {
         return;
     }
     ++_tapCount;

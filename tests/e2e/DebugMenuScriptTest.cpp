@@ -38,7 +38,9 @@ Rgb PixelAt(const fs::path& png, int x, int y) {
 }
 
 bool Near(Rgb c, float r, float g, float b) {
-    auto close = [](int v, float want) { return std::abs(v - want * 255.0f) <= 24.0f; };
+    auto close = [](int v, float want) {
+        return std::abs(v - want * 255.0f) <= 24.0f;
+    };
     return close(c.r, r) && close(c.g, g) && close(c.b, b);
 }
 
@@ -69,7 +71,8 @@ TEST(DebugMenuScript, TheGestureAndCodeOpenTheMenuAndSetLevelIsKept) {
         << events;
     // The access code is never written anywhere the run leaves behind.
     for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
-        if (entry.is_regular_file() && entry.path().extension() != ".png" && entry.path().extension() != ".db") {
+        if (entry.is_regular_file() && entry.path().extension() != ".png" &&
+            entry.path().extension() != ".db") {
             EXPECT_EQ(ReadText(entry.path()).find("kmw970802"), std::string::npos) << entry.path();
         }
     }

@@ -3,6 +3,8 @@
 #include "engine/EngineComponents.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Physics2D.h"
+#include "engine/World.h"
+#include "engine/gui/Gui.h"
 
 #include <boost/describe.hpp>
 #include <gtest/gtest.h>
@@ -93,6 +95,22 @@ TEST_F(Colliders, PressDragAndReleaseGoToTheColliderThatWasPressed) {
     host.Tap(Ref({5, 5}));
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"Bar.down", "Bar.up"}))
         << "a tap is no drag; a miss is nothing";
+}
+
+struct GuiBox : Engine::Component {
+    void OnGUI() override { Engine::Gui::Box({440, 860, 200, 200}, "", Engine::Gui::Skin().box); }
+};
+
+TEST_F(Colliders, APressOnTheImmediateGuiOverAColliderIsNotTheColliders) {
+    Engine::Gui::Install();
+    auto& box = Engine::World::Get().CreateGameObject("Gui").AddComponent<GuiBox>();
+    host.Step();
+    host.Tap(Ref({0, 0})); // the knob, under the box
+    EXPECT_TRUE(g_Calls.empty());
+    box.SetEnabled(false);
+    host.Step();
+    host.Tap(Ref({0, 0}));
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Knob.down", "Knob.up"}));
 }
 
 } // namespace

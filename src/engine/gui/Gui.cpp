@@ -5,6 +5,7 @@
 #include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/Guarded.h"
+#include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/gui/GuiRenderer.h"
@@ -90,7 +91,11 @@ struct GuiState final : GuiRendererClient {
     bool installed = false;
     bool begun = false;
     bool wantsKeyboard = false;
-    bool wantsPointer = false;
+    bool holdingControl = false;
+    // Screen rectangles of what this frame drew, and of what the last one drew: a pointer over
+    // them is the GUI's.
+    std::vector<ImVec4> drawnRects;
+    std::vector<ImVec4> lastRects;
     bool pressedThisFrame = false;
     bool settlePress = false;
     // A control's identity across frames is its kind and rectangle (in its container), so a
@@ -309,8 +314,9 @@ struct GuiState final : GuiRendererClient {
             CloseTop();
         }
         ImGuiContext& g = *imgui;
-        const bool overOther = g.HoveredWindow && g.HoveredWindow->RootWindow != root;
-        wantsPointer = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive() || overOther;
+        holdingControl = ImGui::IsAnyItemActive();
+        lastRects.swap(drawnRects);
+        drawnRects.clear();
         wantsKeyboard =
             g.WantTextInputNextFrame == 1 || (g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId);
         CloseTop();
@@ -373,6 +379,23 @@ struct GuiState final : GuiRendererClient {
     }
 
     // The screen rectangle of `rect` in the current container, without submitting an item.
+    // Notes a drawn screen rectangle, as much of it as its window shows.
+    void Drawn(ImVec2 min, ImVec2 max) {
+        const ImVec4 clip = ImGui::GetCurrentWindow()->ClipRect.ToVec4();
+        const ImVec4 r(std::max(min.x, clip.x), std::max(min.y, clip.y), std::min(max.x, clip.z),
+                       std::min(max.y, clip.w));
+        if (r.x < r.z && r.y < r.w) {
+            drawnRects.push_back(r);
+        }
+    }
+
+    bool OverDrawn(Vector2 screenPoint) const {
+        const float y = static_cast<float>(Application::Screen().height) - screenPoint.y;
+        return std::any_of(lastRects.begin(), lastRects.end(), [&](const ImVec4& r) {
+            return screenPoint.x >= r.x && screenPoint.x < r.z && y >= r.y && y < r.w;
+        });
+    }
+
     std::pair<ImVec2, ImVec2> ScreenRect(const RectF& rect) {
         ImGui::SetCursorPos(Local(rect.x, rect.y));
         const ImVec2 min = ImGui::GetCursorScreenPos();
@@ -446,6 +469,7 @@ bool Gui::Button(const RectF& rect, std::string_view text, const GuiStyle& style
     s.pressedThisFrame |= pressed;
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
+    s.Drawn(min, max);
     Color fill = Tint(style.background, s.backgroundColor);
     if (held) {
         fill = Lighter(fill, 1.5f);
@@ -465,6 +489,7 @@ void Gui::Label(const RectF& rect, std::string_view text, const GuiStyle& style)
         return;
     }
     auto [min, max] = s.ScreenRect(rect);
+    s.Drawn(min, max);
     const Color fill = Tint(style.background, s.backgroundColor);
     if (fill.a > 0) {
         ImGui::GetWindowDrawList()->AddRectFilled(min, max, ToU32(fill));
@@ -495,6 +520,7 @@ std::string Gui::TextField(const RectF& rect, std::string_view text, const GuiSt
     ImGui::SetCursorPos(s.Local(rect.x, rect.y));
     ImGui::SetNextItemWidth(rect.w);
     ImGui::InputText("##field", &edited);
+    s.Drawn(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::PopID();
     ImGui::PopStyleColor(4);
     ImGui::PopStyleVar();
@@ -519,6 +545,9 @@ Vector2 Gui::BeginScrollView(const RectF& position, Vector2 scroll, const RectF&
     if (std::fabs(ImGui::GetScrollY() - scroll.y) > 0.5f) {
         ImGui::SetScrollY(scroll.y);
     }
+    s.Drawn(ImGui::GetCurrentWindow()->Pos,
+            ImVec2(ImGui::GetCurrentWindow()->Pos.x + ImGui::GetCurrentWindow()->Size.x,
+                   ImGui::GetCurrentWindow()->Pos.y + ImGui::GetCurrentWindow()->Size.y));
     s.containers.push_back({Container::Scroll, Vector2{view.x, view.y}});
     return {ImGui::GetScrollX(), ImGui::GetScrollY()};
 }
@@ -550,6 +579,7 @@ void Gui::Window(int id, const RectF& rect, const std::function<void(int)>& cont
                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    s.Drawn(ImVec2(rect.x, rect.y), ImVec2(rect.x + rect.w, rect.y + rect.h));
     const size_t depth = s.containers.size();
     s.containers.push_back({Container::Window, Vector2{}});
     if (content) {
@@ -565,7 +595,8 @@ bool Gui::WantsKeyboard() {
 }
 
 bool Gui::WantsPointer() {
-    return State().wantsPointer;
+    const GuiState& s = State();
+    return s.holdingControl || s.OverDrawn(Input::MousePosition());
 }
 
 } // namespace Engine

@@ -68,8 +68,9 @@ public:
     static void Window(int id, const RectF& rect, const std::function<void(int)>& content,
                        std::string_view title);
 
-    // Whether the GUI held the keyboard (a text field being edited) or the pointer (over or
-    // holding a control) in the last frame.
+    // Whether the GUI holds the keyboard (a text field was being edited in the last frame), and
+    // the pointer (it is over something the last frame drew, or holds a control): game code
+    // leaves them alone then.
     static bool WantsKeyboard();
     static bool WantsPointer();
 };
