@@ -26,9 +26,10 @@ GameObject& CloneTree(const GameObject& src, GameObject* parent, CloneMap& map, 
         if (c->IsDestroyed()) {
             continue;
         }
-        const ComponentRegistry::Entry* entry = ComponentRegistry::FindByType(typeid(*c));
+        const Component& original = *c;
+        const ComponentRegistry::Entry* entry = ComponentRegistry::FindByType(typeid(original));
         if (!entry) {
-            Debug::LogWarning("Instantiate " + src.Path() + ": " + boost::core::demangle(typeid(*c).name()) +
+            Debug::LogWarning("Instantiate " + src.Path() + ": " + boost::core::demangle(typeid(original).name()) +
                               " is no registered class and is left out of the copy");
             continue;
         }

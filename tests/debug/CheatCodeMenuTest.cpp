@@ -162,6 +162,9 @@ TEST_F(CheatCodeMenuTest, DrawnEntriesReactToPressesAndTheSearchFilters) {
     menu->AddCheatCodeButtonWithInput(
         "One Input", [&](CheatCodeParam& self) { pressed.push_back("input " + self.inputParams[0]->value); },
         {input});
+    menu->AddCheatCodeButtonWithInput(
+        "Two Inputs", [&](CheatCodeParam&) { pressed.push_back("two"); },
+        {std::make_shared<InputParam>("a", 1), std::make_shared<InputParam>("b", 2)});
     menu->AddCheatCodeButton("Throws", [](CheatCodeParam&) -> void { throw std::runtime_error("boom"); });
     Unlock();
     host.Step();
@@ -183,6 +186,12 @@ TEST_F(CheatCodeMenuTest, DrawnEntriesReactToPressesAndTheSearchFilters) {
     EXPECT_FALSE(Engine::Gui::WantsKeyboard());
     EXPECT_EQ(pressed.back(), "input 42");
     EXPECT_EQ(input->value, "42"); // the registering module's object holds the text
+    // Two inputs: the button starts just after two thirds of the width; half the width is a field.
+    const float two = RowY(RowOf("Two Inputs")) + BtnH() / 2;
+    TapGui(W / 2 + 30, two);
+    EXPECT_EQ(pressed.back(), "input 42");
+    TapGui(W * 2 / 3 + 30, two);
+    EXPECT_EQ(pressed.back(), "two");
 
     TapGui(W / 2, RowY(RowOf("Throws")) + BtnH() / 2);
     EXPECT_TRUE(host.HasLog("CheatCode: the entry \"Throws\" failed: boom"));

@@ -75,10 +75,10 @@ std::optional<int> FrameOnThePlane(const fs::path& screenshot) {
     return number;
 }
 
-TEST(VideoScene, TheShippedSceneShowsTheFrameTheClockHasReachedAndStopsOnTheLast) {
+TEST(VideoScene, TheShippedSceneShowsTheFrameTheClockHasReachedAndPausesAtTheFirstStop) {
     TestSupport::TempDir folder;
-    // 30 frames a second of video at 60 game frames a second; the demo clip has 360 frames.
-    const std::vector<std::pair<int, int>> runs = {{1, 0}, {2, 1}, {61, 30}, {800, 359}};
+    // 30 frames a second of video at 60 game frames a second; the first stop is at frame 75.
+    const std::vector<std::pair<int, int>> runs = {{1, 0}, {2, 1}, {61, 30}, {400, 77}};
     // The consent panel of a fresh install would cover the plane: accepted once before.
     ASSERT_EQ(RunGame({"--data-dir", (folder / "data").string(), "set", "--int", "IS_ACCEPT_CONSENT", "1"},
                       folder / "prefs.txt", kPrefs),
@@ -94,6 +94,31 @@ TEST(VideoScene, TheShippedSceneShowsTheFrameTheClockHasReachedAndStopsOnTheLast
                   0)
             << TestSupport::ReadFile(log);
         EXPECT_EQ(FrameOnThePlane(shot), expected);
+    }
+}
+
+// The knob starts at the bar's left end, (90, 1260) on the reference screen, and a frame of the
+// 360 is 2.5 pixels of the 900-pixel bar: x = 90 + 2.5 * (frame + 0.4) lands inside the frame.
+TEST(VideoScene, DraggingTheKnobShowsTheFrameUnderItInTheScreenshots) {
+    TestSupport::TempDir folder;
+    const std::vector<int> frames = {84, 204, 30, 31, 32};
+    std::string script = "wait 0.2\nclick Consent/Canvas/Panel/BtnAccept\nwait 0.3\npress 90 1260\n";
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const int x = static_cast<int>(90 + 2.5 * (frames[i] + 0.4) + 0.5);
+        script += "move " + std::to_string(x) + " 1260\nscreenshot " +
+                  (folder / ("drag-" + std::to_string(i) + ".png")).string() + "\n";
+    }
+    script += "release 170 1260\nwait 0.1\nquit\n";
+    TestSupport::WriteFile(folder / "scrub.play", script);
+    const fs::path log = folder / "log.txt";
+    ASSERT_EQ(RunGame({"--headless", "--data-dir", (folder / "data").string(), "--script",
+                       (folder / "scrub.play").string()},
+                      log),
+              0)
+        << TestSupport::ReadFile(log);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(FrameOnThePlane(folder / ("drag-" + std::to_string(i) + ".png")), frames[i])
+            << "move " << i;
     }
 }
 

@@ -138,6 +138,7 @@ TEST_F(UiToolkit, ClicksGoToTheTopmostButtonUnderThePointer) {
     Tap(overlap);
     Tap(onlyB);
     Tap(outside);
+    Tap(shade);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"A", "B:on", "B:on"}))
         << "the overlap goes to B, drawn on top";
 
