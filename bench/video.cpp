@@ -46,19 +46,19 @@ struct Clips {
     }
 
     std::string Write(const std::string& name, const std::string& codec) {
-        Tovik::ClipSpec spec;
-        spec.path = (folder / name).string();
-        spec.width = 1280;
-        spec.height = 720;
-        spec.fps = 30;
-        spec.frames = FRAMES;
-        spec.codec = codec;
-        spec.gop = 30;
+        Tovik::ClipOptions options;
+        options.path = (folder / name).string();
+        options.width = 1280;
+        options.height = 720;
+        options.fps = 30;
+        options.frames = FRAMES;
+        options.codec = codec;
+        options.gop = 30;
         std::string error;
-        if (!Tovik::ClipWriter::Write(spec, error)) {
+        if (!Tovik::ClipWriter::Write(options, error)) {
             throw std::runtime_error(error);
         }
-        return spec.path;
+        return options.path;
     }
 };
 

@@ -18,7 +18,7 @@ std::optional<int> ParseInt(std::string_view text) {
     return value;
 }
 
-bool ParseSize(std::string_view text, ClipSpec& spec) {
+bool ParseSize(std::string_view text, ClipOptions& options) {
     const auto x = text.find('x');
     if (x == std::string_view::npos) {
         return false;
@@ -28,8 +28,8 @@ bool ParseSize(std::string_view text, ClipSpec& spec) {
     if (!width || !height) {
         return false;
     }
-    spec.width = *width;
-    spec.height = *height;
+    options.width = *width;
+    options.height = *height;
     return true;
 }
 
@@ -47,7 +47,7 @@ const char* ClipTool::Usage() {
 }
 
 int ClipTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ClipSpec spec;
+    ClipOptions options;
     auto bad = [&](const std::string& reason) {
         err << "tovik-clip: " << reason << "\n" << Usage();
         return 2;
@@ -70,11 +70,11 @@ int ClipTool::Run(const std::vector<std::string>& args, std::ostream& out, std::
         }
         std::optional<int> number;
         if (flag == "--out") {
-            spec.path = value;
+            options.path = value;
         } else if (flag == "--codec") {
-            spec.codec = value;
+            options.codec = value;
         } else if (flag == "--size") {
-            if (!ParseSize(value, spec)) {
+            if (!ParseSize(value, options)) {
                 return bad("--size takes WxH, e.g. 1280x720");
             }
         } else if (flag == "--fps" || flag == "--frames" || flag == "--gop") {
@@ -82,16 +82,16 @@ int ClipTool::Run(const std::vector<std::string>& args, std::ostream& out, std::
             if (!number) {
                 return bad(flag + " takes a whole number");
             }
-            (flag == "--fps" ? spec.fps : flag == "--frames" ? spec.frames : spec.gop) = *number;
+            (flag == "--fps" ? options.fps : flag == "--frames" ? options.frames : options.gop) = *number;
         } else {
             return bad("unknown flag " + flag);
         }
     }
-    if (const std::string reason = ClipWriter::Check(spec); !reason.empty()) {
+    if (const std::string reason = ClipWriter::Check(options); !reason.empty()) {
         return bad(reason);
     }
     std::string error;
-    if (!ClipWriter::Write(spec, error)) {
+    if (!ClipWriter::Write(options, error)) {
         err << "tovik-clip: " << error << "\n";
         return 1;
     }

@@ -118,7 +118,7 @@ bool Drain(AVCodecContext* codec, AVFormatContext* output, AVStream* stream, AVP
     }
 }
 
-bool WriteTo(const ClipSpec& spec, const std::string& path, const AVOutputFormat* format,
+bool WriteTo(const ClipOptions& options, const std::string& path, const AVOutputFormat* format,
              std::string& error) {
     AVFormatContext* rawOutput = nullptr;
     if (avformat_alloc_output_context2(&rawOutput, format, nullptr, path.c_str()) < 0 || !rawOutput) {
@@ -127,26 +127,26 @@ bool WriteTo(const ClipSpec& spec, const std::string& path, const AVOutputFormat
     }
     std::unique_ptr<AVFormatContext, OutputDeleter> output(rawOutput);
 
-    const bool h264 = spec.codec == "h264";
+    const bool h264 = options.codec == "h264";
     const AVCodec* encoder =
         h264 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     if (!encoder && h264) {
         encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
     }
     if (!encoder) {
-        error = "no " + spec.codec + " encoder in this libavcodec";
+        error = "no " + options.codec + " encoder in this libavcodec";
         return false;
     }
     std::unique_ptr<AVCodecContext, CodecDeleter> codec(avcodec_alloc_context3(encoder));
-    codec->width = spec.width;
-    codec->height = spec.height;
-    codec->time_base = AVRational{1, spec.fps};
-    codec->framerate = AVRational{spec.fps, 1};
+    codec->width = options.width;
+    codec->height = options.height;
+    codec->time_base = AVRational{1, options.fps};
+    codec->framerate = AVRational{options.fps, 1};
     if (h264) {
         codec->pix_fmt = AV_PIX_FMT_YUV420P;
-        codec->gop_size = spec.gop;
-        codec->keyint_min = spec.gop;
-        codec->max_b_frames = spec.gop > 2 ? 2 : 0;
+        codec->gop_size = options.gop;
+        codec->keyint_min = options.gop;
+        codec->max_b_frames = options.gop > 2 ? 2 : 0;
         // One encoder thread: the same bytes on every machine, whatever its cores.
         codec->thread_count = 1;
         av_opt_set(codec->priv_data, "preset", "veryfast", 0);
@@ -163,7 +163,7 @@ bool WriteTo(const ClipSpec& spec, const std::string& path, const AVOutputFormat
     }
     int result = avcodec_open2(codec.get(), encoder, nullptr);
     if (result < 0) {
-        error = "cannot start the " + spec.codec + " encoder: " + AvError(result);
+        error = "cannot start the " + options.codec + " encoder: " + AvError(result);
         return false;
     }
     AVStream* stream = avformat_new_stream(output.get(), nullptr);
@@ -190,30 +190,30 @@ bool WriteTo(const ClipSpec& spec, const std::string& path, const AVOutputFormat
 
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     frame->format = codec->pix_fmt;
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = options.width;
+    frame->height = options.height;
     if (av_frame_get_buffer(frame.get(), 0) < 0) {
         error = "out of memory";
         return false;
     }
     std::unique_ptr<SwsContext, ScalerDeleter> scaler(
-        sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width, spec.height, codec->pix_fmt,
-                       SWS_BILINEAR, nullptr, nullptr, nullptr));
+        sws_getContext(options.width, options.height, AV_PIX_FMT_RGB24, options.width, options.height,
+                       codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    const int stride = spec.width * 3;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(stride) * spec.height);
-    Picture picture(spec.width, spec.height);
+    const int stride = options.width * 3;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(stride) * options.height);
+    Picture picture(options.width, options.height);
 
-    for (int number = 0; number < spec.frames; ++number) {
-        picture.Draw(rgb.data(), stride, number, spec.frames);
-        FrameBlocks::Draw(rgb.data(), spec.width, spec.height, stride, number);
+    for (int number = 0; number < options.frames; ++number) {
+        picture.Draw(rgb.data(), stride, number, options.frames);
+        FrameBlocks::Draw(rgb.data(), options.width, options.height, stride, number);
         if (av_frame_make_writable(frame.get()) < 0) {
             error = "out of memory";
             return false;
         }
         const std::uint8_t* source[] = {rgb.data()};
         const int sourceStride[] = {stride};
-        sws_scale(scaler.get(), source, sourceStride, 0, spec.height, frame->data, frame->linesize);
+        sws_scale(scaler.get(), source, sourceStride, 0, options.height, frame->data, frame->linesize);
         frame->pts = number;
         frame->quality = codec->global_quality;
         result = avcodec_send_frame(codec.get(), frame.get());
@@ -239,53 +239,53 @@ bool WriteTo(const ClipSpec& spec, const std::string& path, const AVOutputFormat
 
 } // namespace
 
-std::string ClipWriter::Check(const ClipSpec& spec) {
-    if (spec.path.empty()) {
+std::string ClipWriter::Check(const ClipOptions& options) {
+    if (options.path.empty()) {
         return "no output file";
     }
-    if (spec.width < 16 || spec.height < 16 || spec.width > 4096 || spec.height > 4096 || spec.width % 2 ||
-        spec.height % 2) {
+    if (options.width < 16 || options.height < 16 || options.width > 4096 || options.height > 4096 ||
+        options.width % 2 || options.height % 2) {
         return "size must be even, 16 to 4096 each way";
     }
-    if (spec.fps < 1 || spec.fps > 240) {
+    if (options.fps < 1 || options.fps > 240) {
         return "fps must be 1 to 240";
     }
-    if (spec.frames < 0 || spec.frames >= (1 << FrameBlocks::BITS)) {
+    if (options.frames < 0 || options.frames >= (1 << FrameBlocks::BITS)) {
         return "frames must be 0 to " + std::to_string((1 << FrameBlocks::BITS) - 1);
     }
-    if (spec.codec != "mjpeg" && spec.codec != "h264") {
+    if (options.codec != "mjpeg" && options.codec != "h264") {
         return "codec must be mjpeg or h264";
     }
-    if (spec.gop < 1 || spec.gop > 600) {
+    if (options.gop < 1 || options.gop > 600) {
         return "gop must be 1 to 600";
     }
-    if (!av_guess_format(nullptr, spec.path.c_str(), nullptr)) {
-        return "no container for the extension of " + spec.path;
+    if (!av_guess_format(nullptr, options.path.c_str(), nullptr)) {
+        return "no container for the extension of " + options.path;
     }
     return {};
 }
 
-bool ClipWriter::Write(const ClipSpec& spec, std::string& error) {
-    error = Check(spec);
+bool ClipWriter::Write(const ClipOptions& options, std::string& error) {
+    error = Check(options);
     if (!error.empty()) {
         return false;
     }
-    const AVOutputFormat* format = av_guess_format(nullptr, spec.path.c_str(), nullptr);
-    const std::filesystem::path target(spec.path);
+    const AVOutputFormat* format = av_guess_format(nullptr, options.path.c_str(), nullptr);
+    const std::filesystem::path target(options.path);
     std::filesystem::path temporary = target;
     temporary.replace_filename("." + target.filename().string() + ".part-" + std::to_string(::getpid()));
     av_log_set_level(AV_LOG_ERROR);
-    if (!WriteTo(spec, temporary.string(), format, error)) {
+    if (!WriteTo(options, temporary.string(), format, error)) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        error = spec.path + ": " + error;
+        error = options.path + ": " + error;
         return false;
     }
     std::error_code failed;
     std::filesystem::rename(temporary, target, failed);
     if (failed) {
         std::filesystem::remove(temporary, failed);
-        error = spec.path + ": cannot move the clip into place";
+        error = options.path + ": cannot move the clip into place";
         return false;
     }
     return true;

@@ -5,7 +5,7 @@
 
 namespace Tovik {
 
-struct ClipSpec {
+struct ClipOptions {
     std::string path; // the container follows the extension: .mkv, .mp4, .avi, .mov
     int width = 160;  // even
     int height = 96;  // even
@@ -17,11 +17,11 @@ struct ClipSpec {
 
 class ClipWriter {
 public:
-    // Writes to a temporary file beside `spec.path` and renames it into place, so a reader never
-    // sees half a clip. False with the reason in `error` when the spec is bad or writing fails.
-    static bool Write(const ClipSpec& spec, std::string& error);
-    // The reason a spec cannot be written, or empty text.
-    static std::string Check(const ClipSpec& spec);
+    // Writes to a temporary file beside `options.path` and renames it into place, so a reader never
+    // sees half a clip. False with the reason in `error` when the options are bad or writing fails.
+    static bool Write(const ClipOptions& options, std::string& error);
+    // The reason these options cannot be written, or empty text.
+    static std::string Check(const ClipOptions& options);
 };
 
 } // namespace Tovik

@@ -2,10 +2,10 @@
 // folder: the gesture and the access code open it, "Set Level" sets the stored level, and the
 // screenshots show the prompt, the list and the game again.
 #include "common/AppProcess.h"
+#include "common/PngImage.h"
 #include "common/TempDir.h"
 #include "engine/BuildSettings.h"
 
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,18 +23,12 @@ struct Rgb {
 
 // The colour at a point of the 1080 x 1920 reference screen, top left origin.
 Rgb PixelAt(const fs::path& png, int x, int y) {
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (!loaded) {
+    TestSupport::PngImage image;
+    if (!image.Load(png)) {
         return {};
     }
-    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    const double scale = image->w / 1080.0;
-    const auto* row = static_cast<const uint8_t*>(image->pixels) + static_cast<int>(y * scale) * image->pitch;
-    const uint8_t* p = row + static_cast<int>(x * scale) * 4;
-    Rgb rgb{p[0], p[1], p[2]};
-    SDL_FreeSurface(image);
-    return rgb;
+    const TestSupport::Rgba c = image.AtReference(static_cast<float>(x), static_cast<float>(y));
+    return {c.r, c.g, c.b};
 }
 
 bool Near(Rgb c, float r, float g, float b) {

@@ -20,12 +20,12 @@ struct SceneSpec {
 
 // A bar of 4 units from x = -2 at y = -3, seen by a camera of orthographic size 5 (192 screen
 // pixels a unit on the 1080 x 1920 reference screen).
-std::string Scene(const SceneSpec& spec) {
+std::string Scene(const SceneSpec& options) {
     return R"({"objects": [
         {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 5}]},
         {"name": "Bar", "children": [
             {"name": "BG", "position": [0, -3], "scale": )" +
-           spec.barScale + R"(, "components": [{"type": "SpriteRenderer"}]},
+           options.barScale + R"(, "components": [{"type": "SpriteRenderer"}]},
             {"name": "Fill", "position": [-2, -3], "scale": [0, 0.2]},
             {"name": "Knob", "position": [-2, -3]}]},
         {"name": "BtnPlay", "tag": "Play"},
@@ -35,14 +35,14 @@ std::string Scene(const SceneSpec& spec) {
             {"type": "VideoPlayer", "url": ")" +
            TestSupport::Clip("knob.mkv", FRAMES, "mjpeg") + R"("},
             {"type": "MyVideoPlayer", "btnPlay": "BtnPlay", "btnPause": "BtnPause", "knob": )" +
-           spec.knob + R"(, "progressBar": "Bar/Fill", "progressBarBG": "Bar/BG", "timeFrame": )" +
-           spec.stops + R"(, "handAnim": )" + spec.hints + R"(}]}]})";
+           options.knob + R"(, "progressBar": "Bar/Fill", "progressBarBG": "Bar/BG", "timeFrame": )" +
+           options.stops + R"(, "handAnim": )" + options.hints + R"(}]}]})";
 }
 
 class KnobTest : public ::testing::Test {
 protected:
-    void Load(const SceneSpec& spec = {}) {
-        host.LoadSceneString(Scene(spec));
+    void Load(const SceneSpec& options = {}) {
+        host.LoadSceneString(Scene(options));
         host.Step();
         player = host.Find("Player")->GetComponent<MyVideoPlayer>();
         video = host.Find("Player")->GetComponent<Engine::VideoPlayer>();
@@ -185,7 +185,7 @@ TEST_F(KnobTest, AStopWindowJumpedOverByPlaybackFiresAsIfStoodOn) {
 
 struct Fault {
     const char* name;
-    SceneSpec spec;
+    SceneSpec options;
     const char* line;
     bool enabled;
 };
@@ -206,7 +206,7 @@ TEST_F(KnobTest, MissingPartsAreOneErrorLineAndNeverACrash) {
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
         TestSupport::FrameworkHost faulty;
-        faulty.LoadSceneString(Scene(fault.spec));
+        faulty.LoadSceneString(Scene(fault.options));
         faulty.Step();
         auto* component = faulty.Find("Player")->GetComponent<MyVideoPlayer>();
         EXPECT_EQ(faulty.CountLog(fault.line), 1) << ::testing::PrintToString(faulty.Messages());
@@ -236,8 +236,8 @@ namespace {
 // The play and pause buttons as colliders over each other at (3, 3), the knob's own collider, and
 // a knob that hands the pointer to the player.
 std::string SceneWithColliders(const char* playTag, const char* pauseTag) {
-    SceneSpec spec{"[]", "[]"};
-    std::string scene = Scene(spec);
+    SceneSpec options{"[]", "[]"};
+    std::string scene = Scene(options);
     auto replace = [&](const std::string& from, const std::string& to) {
         scene.replace(scene.find(from), from.size(), to);
     };

@@ -13,7 +13,7 @@
 
 namespace TestSupport {
 
-// Writes a clip of the given spec (path relative to the shared folder) unless it is there already.
+// Writes a clip of the given options (path relative to the shared folder) unless it is there already.
 inline std::string Clip(const std::string& name, int frames, const std::string& codec, int gop = 30,
                         int width = 160, int height = 96) {
     static TempDir folder;
@@ -22,17 +22,17 @@ inline std::string Clip(const std::string& name, int frames, const std::string& 
     if (it != written.end()) {
         return it->second;
     }
-    Tovik::ClipSpec spec;
-    spec.path = (folder / name).string();
-    spec.width = width;
-    spec.height = height;
-    spec.frames = frames;
-    spec.codec = codec;
-    spec.gop = gop;
+    Tovik::ClipOptions options;
+    options.path = (folder / name).string();
+    options.width = width;
+    options.height = height;
+    options.frames = frames;
+    options.codec = codec;
+    options.gop = gop;
     std::string error;
-    EXPECT_TRUE(Tovik::ClipWriter::Write(spec, error)) << error;
-    written[name] = spec.path;
-    return spec.path;
+    EXPECT_TRUE(Tovik::ClipWriter::Write(options, error)) << error;
+    written[name] = options.path;
+    return options.path;
 }
 
 // The number the frame's blocks name, or nothing when they are unreadable.
