@@ -1,6 +1,7 @@
 // An analytics push through the services hub (counter, day counters, a custom-parameter function,
 // two sinks) against the same work written by hand: the counter read and written in the stored
 // settings, the map filled, the custom function called and merged, two virtual sink calls.
+#include "CountingAllocator.h"
 #include "RatioReporter.h"
 #include "analytics/Sinks.h"
 
@@ -15,28 +16,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-
-namespace {
-std::atomic<long> g_Allocations{0};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++g_Allocations;
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -70,11 +49,11 @@ struct HubWorld {
 
 void BM_PushEvent(benchmark::State& state) {
     HubWorld world;
-    long before = g_Allocations.load();
+    long before = AllocationCount();
     for (auto _ : state) {
         world.hub->PushEvent(EVENT, 1, nullptr);
     }
-    long allocations = g_Allocations.load() - before;
+    long allocations = AllocationCount() - before;
     state.counters["allocs_per_push"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     benchmark::DoNotOptimize(BenchAnalytics::Seen());
@@ -87,7 +66,7 @@ void BM_FloorPush(benchmark::State& state) {
     sinks.push_back(BenchAnalytics::MakeSizingSink());
     std::function<AnalyticParams()> custom = &CustomParams;
     int dx = 1, dy = 1;
-    long before = g_Allocations.load();
+    long before = AllocationCount();
     for (auto _ : state) {
         for (auto& sink : sinks) {
             sink->PushCachedEvents();
@@ -107,7 +86,7 @@ void BM_FloorPush(benchmark::State& state) {
             sink->PushEvent(EVENT, 1, param);
         }
     }
-    long allocations = g_Allocations.load() - before;
+    long allocations = AllocationCount() - before;
     state.counters["allocs_per_push"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     benchmark::DoNotOptimize(BenchAnalytics::Seen());

@@ -2,6 +2,7 @@
 // listeners (the floor) and Boost.Signals2 (the peer). Every listener does the same work; the
 // listeners are of two types defined in another file, so every path calls them through their
 // base, as the bus must, with no compiler flag needed to keep the floor honest.
+#include "CountingAllocator.h"
 #include "RatioReporter.h"
 #include "event_bus/Listeners.h"
 
@@ -16,30 +17,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-
-namespace {
-std::atomic<long> g_Allocations{0};
-}
-
-// The counting allocator pairs malloc with free itself; GCC cannot see that through the
-// replaced operators and warns about a mismatch that is not there.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++g_Allocations;
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -74,11 +51,11 @@ void BM_RaiseEvent(benchmark::State& state) {
         return;
     }
     const EventParam param;
-    long before = g_Allocations.load();
+    long before = AllocationCount();
     for (auto _ : state) {
         EventController::RaiseEvent(EventList::GamePlay::LEVEL_WIN, param);
     }
-    long allocations = g_Allocations.load() - before;
+    long allocations = AllocationCount() - before;
     state.counters["allocs_per_delivery"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }

@@ -3,6 +3,7 @@
 // And one full frame of a UI canvas of 200 elements (images and text, 50 of them moved by
 // running tweens) drawn offscreen, against its floor: the same 200 textured rectangles drawn by
 // a hand-written loop of SDL_Renderer calls on the same renderer.
+#include "CountingAllocator.h"
 #include "RatioReporter.h"
 #include "frame/Components.h"
 
@@ -31,29 +32,8 @@
 #include <vector>
 
 namespace {
-std::atomic<long> g_Allocations{0};
 double g_UIFrameAllocations = -1;
 } // namespace
-
-// The counting allocator pairs malloc with free itself; GCC cannot see that through the
-// replaced operators and warns about a mismatch that is not there.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++g_Allocations;
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -71,12 +51,12 @@ struct FrameWorld {
 
 void BM_Frame(benchmark::State& state) {
     FrameWorld world(static_cast<int>(state.range(0)));
-    const long before = g_Allocations.load();
+    const long before = AllocationCount();
     for (auto _ : state) {
         world.host.Step(1, 1.0 / 60.0);
     }
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(g_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(AllocationCount() - before),
+                                                            benchmark::Counter::kAvgIterations);
 }
 
 void BM_FloorFrame(benchmark::State& state) {
@@ -142,15 +122,15 @@ struct UIWorld {
 void BM_UIFrame(benchmark::State& state) {
     UIWorld world;
     world.host.Step(120); // past the first text cache sweep
-    const long before = g_Allocations.load();
+    const long before = AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         world.host.Step(1, 1.0 / 60.0);
         ++frames;
     }
-    g_UIFrameAllocations = frames ? static_cast<double>(g_Allocations.load() - before) / frames : 0;
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(g_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+    g_UIFrameAllocations = frames ? static_cast<double>(AllocationCount() - before) / frames : 0;
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(AllocationCount() - before),
+                                                            benchmark::Counter::kAvgIterations);
 }
 
 void BM_FloorDraw(benchmark::State& state) {
