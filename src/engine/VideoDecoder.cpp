@@ -1,6 +1,7 @@
 #include "engine/VideoDecoder.h"
 
 #include "engine/Debug.h"
+#include "engine/FfmpegHandles.h"
 #include "engine/LatestMailbox.h"
 
 extern "C" {
@@ -53,31 +54,17 @@ void QuietLibraryLog() {
 }
 
 std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+    return Ffmpeg::ErrorText(code);
 }
 
 struct FormatDeleter {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatDeleter>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-using ScalerPtr = std::unique_ptr<SwsContext, ScalerDeleter>;
+using Ffmpeg::CodecPtr;
+using Ffmpeg::FramePtr;
+using Ffmpeg::PacketPtr;
+using Ffmpeg::ScalerPtr;
 
 std::int64_t PacketTime(const AVPacket* packet) {
     return packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;

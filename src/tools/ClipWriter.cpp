@@ -1,5 +1,6 @@
 #include "tools/ClipWriter.h"
 
+#include "engine/FfmpegHandles.h"
 #include "tools/FrameBlocks.h"
 
 extern "C" {
@@ -20,9 +21,7 @@ namespace Tovik {
 namespace {
 
 std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+    return Engine::Ffmpeg::ErrorText(code);
 }
 
 struct OutputDeleter {
@@ -32,18 +31,6 @@ struct OutputDeleter {
         }
         avformat_free_context(context);
     }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
 // A slow colour plasma with a drifting ring, the same at every size.
@@ -137,7 +124,7 @@ bool WriteTo(const ClipOptions& options, const std::string& path, const AVOutput
         error = "no " + options.codec + " encoder in this libavcodec";
         return false;
     }
-    std::unique_ptr<AVCodecContext, CodecDeleter> codec(avcodec_alloc_context3(encoder));
+    Engine::Ffmpeg::CodecPtr codec(avcodec_alloc_context3(encoder));
     codec->width = options.width;
     codec->height = options.height;
     codec->time_base = AVRational{1, options.fps};
@@ -188,7 +175,7 @@ bool WriteTo(const ClipOptions& options, const std::string& path, const AVOutput
         return false;
     }
 
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    Engine::Ffmpeg::FramePtr frame(av_frame_alloc());
     frame->format = codec->pix_fmt;
     frame->width = options.width;
     frame->height = options.height;
@@ -196,10 +183,10 @@ bool WriteTo(const ClipOptions& options, const std::string& path, const AVOutput
         error = "out of memory";
         return false;
     }
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler(
-        sws_getContext(options.width, options.height, AV_PIX_FMT_RGB24, options.width, options.height,
-                       codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    Engine::Ffmpeg::ScalerPtr scaler(sws_getContext(options.width, options.height, AV_PIX_FMT_RGB24,
+                                                    options.width, options.height, codec->pix_fmt,
+                                                    SWS_BILINEAR, nullptr, nullptr, nullptr));
+    Engine::Ffmpeg::PacketPtr packet(av_packet_alloc());
     const int stride = options.width * 3;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(stride) * options.height);
     Picture picture(options.width, options.height);
