@@ -5,8 +5,8 @@
 #include "RatioReporter.h"
 #include "analytics/Sinks.h"
 
-#include "engine/HeadlessHost.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/store/PlayerPrefs.h"
 #include "framework/FrameworkRegistry.h"
 #include "services/ServiceData.h"
 #include "services/ServicesController.h"

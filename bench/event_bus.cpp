@@ -6,7 +6,7 @@
 #include "RatioReporter.h"
 #include "event_bus/Listeners.h"
 
-#include "engine/HeadlessHost.h"
+#include "engine/play/HeadlessHost.h"
 #include "framework/EventController.h"
 #include "framework/EventList.h"
 #include "framework/FrameworkRegistry.h"

@@ -3,9 +3,9 @@
 // cost per routine at 100, each measured as whole frames.
 #include "RatioReporter.h"
 
-#include "engine/Component.h"
-#include "engine/HeadlessHost.h"
-#include "engine/World.h"
+#include "engine/scene/Component.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/scene/World.h"
 
 #include <vector>
 

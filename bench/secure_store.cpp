@@ -3,7 +3,7 @@
 #include "RatioReporter.h"
 
 #include "data/SecurityLocalPrefs.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/store/PlayerPrefs.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

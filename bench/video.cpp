@@ -4,7 +4,7 @@
 // step is from the ask to the exact frame's RGBA picture in hand, and the floor converts its
 // picture to RGBA too. Every frame landed on is checked by its frame blocks.
 #include "RatioReporter.h"
-#include "engine/VideoDecoder.h"
+#include "engine/video/VideoDecoder.h"
 #include "tools/ClipWriter.h"
 #include "tools/FrameBlocks.h"
 

@@ -6,10 +6,10 @@
 //   BM_CurlEasyFloor  the same GET with one reused easy handle, blocking
 #include "RatioReporter.h"
 
-#include "engine/HeadlessHost.h"
-#include "engine/Time.h"
-#include "engine/WebClient.h"
-#include "engine/World.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/time/Time.h"
+#include "engine/net/WebClient.h"
+#include "engine/scene/World.h"
 #include "tools/DevServer.h"
 
 #include <curl/curl.h>

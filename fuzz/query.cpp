@@ -1,5 +1,5 @@
 // Link parsing on arbitrary text: no crash, and results that are parts of the link.
-#include "engine/BuildSettings.h"
+#include "engine/store/BuildSettings.h"
 #include "tools/GoogleSheetToCSV.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "event_bus/Listeners.h"
 
-#include "engine/ComponentRegistry.h"
-#include "engine/GameObject.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
 #include "framework/EventList.h"
 
 #include <benchmark/benchmark.h>

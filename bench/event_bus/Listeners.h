@@ -1,7 +1,7 @@
 #pragma once
 // The event bus benchmark's listeners: two types doing the same work, compiled in their own file
 // so neither the bus nor the floor loop can see which one a call reaches. Main thread only.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "framework/IEventBehaviour.h"
 
 namespace BenchEvents {

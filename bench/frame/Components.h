@@ -1,7 +1,7 @@
 #pragma once
 // Components whose Update does nothing, compiled apart from the loops that call them, so both the
 // frame and the floor reach them through the base class.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace FrameBench {
 

@@ -1,6 +1,6 @@
 // A game outside the tree using the engine layer and the framework from an installed Tovik:
 // stores a value in the settings file of a folder it is given and reads it back.
-#include "engine/PlayerPrefs.h"
+#include "engine/store/PlayerPrefs.h"
 #include "framework/EventList.h"
 #include "util/RichTextExtensions.h"
 

@@ -2,7 +2,7 @@
 // Owns the player data (kept in the secure store under "PlayerData") and the game data of the
 // run: loads the player data when created, shares both through the pool, and saves the player
 // data at each level end, on a move to the background and on quit. Main thread only.
-#include "engine/AssetRef.h"
+#include "engine/scene/AssetRef.h"
 #include "framework/GameConfig.h"
 #include "framework/IEventBehaviour.h"
 #include "framework/_BaseBehaviour.h"

@@ -1,6 +1,6 @@
 #include "data/DateTime.h"
 
-#include "engine/WallClock.h"
+#include "engine/time/WallClock.h"
 
 #include <algorithm>
 #include <cassert>

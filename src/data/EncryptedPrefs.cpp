@@ -3,8 +3,8 @@
 #include "data/NumberText.h"
 #include "data/StringCipher.h"
 #include "data/UnreadableValues.h"
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/Debug.h"
+#include "engine/store/PlayerPrefs.h"
 
 #include <optional>
 

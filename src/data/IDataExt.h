@@ -2,7 +2,7 @@
 // The shared accessors of the components, for the data records: each call looks again.
 // The services hub, the gameplay group and the UI group join these with their classes.
 #include "data/IData.h"
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 namespace Tovik {
 

@@ -1,7 +1,7 @@
 #include "data/JsonConvert.h"
 
-#include "engine/Debug.h"
-#include "engine/JsonKind.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/JsonKind.h"
 
 #include <vector>
 

@@ -14,7 +14,7 @@
 //   - std::vector, std::map<std::string, T>, DateTime, bool, numbers, std::string, and
 //     boost::json::value members (kept as they are).
 #include "data/DateTime.h"
-#include "engine/FieldWalker.h"
+#include "engine/scene/FieldWalker.h"
 
 #include <boost/json.hpp>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "data/LocalPrefsModule.h"
 
-#include "engine/PlayerPrefs.h"
+#include "engine/store/PlayerPrefs.h"
 
 namespace Tovik {
 

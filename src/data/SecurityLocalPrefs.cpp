@@ -3,9 +3,9 @@
 #include "data/Crypto.h"
 #include "data/NumberText.h"
 #include "data/UnreadableValues.h"
-#include "engine/BuildSettings.h"
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/core/Debug.h"
+#include "engine/store/PlayerPrefs.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "data/StringCipher.h"
 
 #include "data/Crypto.h"
-#include "engine/BuildSettings.h"
+#include "engine/store/BuildSettings.h"
 
 #include <stdexcept>
 

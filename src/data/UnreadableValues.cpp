@@ -1,7 +1,7 @@
 #include "data/UnreadableValues.h"
 
 #include "data/Crypto.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/store/PlayerPrefs.h"
 
 #include <fstream>
 

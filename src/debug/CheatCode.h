@@ -5,9 +5,9 @@
 // and the entry list in the GUI pass, and the menu's own entries. One menu a run, on a child of the
 // persistent module holder. Main thread only.
 #include "debug/CheatCodeParam.h"
-#include "engine/Component.h"
-#include "engine/FieldWalker.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/FieldWalker.h"
+#include "engine/core/Object.h"
 #include "engine/gui/Gui.h"
 
 #include <charconv>

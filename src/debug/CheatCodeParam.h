@@ -1,7 +1,7 @@
 #pragma once
 // The records of the debug menu's entries. Entries are shared, mutable records: the registry,
 // the drawing pass and the registering module all hold the same object. Main thread only.
-#include "engine/Vector.h"
+#include "engine/core/Vector.h"
 
 #include <any>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "debug/FpsDisplay.h"
 
-#include "engine/Application.h"
-#include "engine/Time.h"
+#include "engine/core/Application.h"
+#include "engine/time/Time.h"
 #include "engine/gui/Gui.h"
 
 #include <algorithm>

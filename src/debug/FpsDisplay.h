@@ -1,7 +1,7 @@
 #pragma once
 // The frame-rate display the debug menu switches: frames per second of real time, measured over
 // half-second spans, drawn in the top-left corner while its object is active. Main thread only.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 #include <boost/describe.hpp>
 

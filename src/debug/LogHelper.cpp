@@ -1,6 +1,6 @@
 #include "debug/LogHelper.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 #include <charconv>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #pragma once
 // Vectors written to the log or formatted as short texts, for debugging.
-#include "engine/Vector.h"
+#include "engine/core/Vector.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "debug/LogViewer.h"
 
-#include "engine/Application.h"
-#include "engine/GameObject.h"
+#include "engine/core/Application.h"
+#include "engine/scene/GameObject.h"
 #include "engine/gui/Gui.h"
 
 #include <algorithm>

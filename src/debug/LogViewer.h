@@ -2,9 +2,9 @@
 // The in-game log viewer the debug menu shows: the latest log lines that passed the filter, in a
 // window over the game with a close button. Its buffer takes lines from any thread; the rest is
 // main thread only.
-#include "engine/Component.h"
-#include "engine/Debug.h"
-#include "engine/Vector.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Vector.h"
 
 #include <boost/describe.hpp>
 

@@ -1,7 +1,7 @@
 #include "debug/ServiceFaultEntries.h"
 
 #include "debug/CheatCode.h"
-#include "engine/World.h"
+#include "engine/scene/World.h"
 #include "services/ServiceFaults.h"
 #include "services/consent/ConsentController.h"
 

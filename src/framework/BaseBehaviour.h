@@ -2,10 +2,10 @@
 // Components with cached lookups: each search runs once per key until its cache is cleared.
 // A lookup that found nothing is cached as nothing; a cached component destroyed later reads null.
 // Lookups hand out Ref<T>; the keyed objects are owned by their component. Main thread only.
-#include "engine/AnyRef.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/World.h"
+#include "engine/core/AnyRef.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 #include "framework/SharedEntry.h"
 
 #include <boost/core/demangle.hpp>

@@ -1,6 +1,6 @@
 #include "framework/BaseConfig.h"
 
-#include "engine/Application.h"
+#include "engine/core/Application.h"
 
 namespace Tovik {
 

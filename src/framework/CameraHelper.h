@@ -1,7 +1,7 @@
 #pragma once
 // The main camera's size in world units, filled once by the event controller.
-#include "engine/Camera.h"
-#include "engine/Object.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Object.h"
 
 namespace Tovik {
 

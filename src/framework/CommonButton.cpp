@@ -1,7 +1,7 @@
 #include "framework/CommonButton.h"
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
 #include "framework/EventController.h"
 
 namespace Tovik {

@@ -1,7 +1,7 @@
 #pragma once
 // A UI button that raises one named event on the event bus when clicked. Main thread only.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
 #include "engine/ui/Button.h"
 
 #include <boost/describe.hpp>

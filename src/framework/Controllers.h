@@ -1,7 +1,7 @@
 #pragma once
 // The controller registry: one controller per class, registered under its own class. It watches
 // the controllers (their objects own them) and hands out Ref<T>. Main thread only.
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "framework/SharedEntry.h"
 
 #include <typeindex>

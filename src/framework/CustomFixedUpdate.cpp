@@ -1,6 +1,6 @@
 #include "framework/CustomFixedUpdate.h"
 
-#include "engine/Time.h"
+#include "engine/time/Time.h"
 
 #include <algorithm>
 #include <stdexcept>

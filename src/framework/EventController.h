@@ -2,8 +2,8 @@
 // The spine: the one component that receives the engine's lifecycle on behalf of the framework's
 // controllers. It lets controllers and groups register, collects the lifecycle receivers once,
 // forwards every callback to them in collection order, and delivers events synchronously.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
 #include "framework/EventParam.h"
 #include "framework/IEventBehaviour.h"
 #include "framework/ReceiverList.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The payload of every event: a sender and five arguments, each an untyped reference that may
 // be null. A reference never keeps its target alive and reads null once the target is gone.
-#include "engine/AnyRef.h"
+#include "engine/core/AnyRef.h"
 
 namespace Tovik {
 

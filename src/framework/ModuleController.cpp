@@ -1,10 +1,10 @@
 #include "framework/ModuleController.h"
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/World.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
+#include "engine/store/PlayerPrefs.h"
+#include "engine/scene/World.h"
 // The holder refers to these higher modules by design; only this file knows them.
 #include "debug/CheatCode.h"
 #include "services/notifications/NotificationBehaviour.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The persistent holder of the framework's cross-scene modules. The first one lives for the
 // whole run; one arriving with a later scene removes itself at once.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
 
 #include <string_view>
 

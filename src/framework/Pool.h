@@ -3,8 +3,8 @@
 // never registered is made with its default constructor on first read and kept from then on.
 // The pool owns the records set in it and watches the components; readers get a Ref<T>, which
 // reads null once its component is destroyed or its record replaced. Main thread only.
-#include "engine/Component.h"
-#include "engine/Debug.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Debug.h"
 #include "framework/SharedEntry.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // A fixed list of receivers walked on every forward. Each entry is a weak handle; the walk uses
 // plain pointers refreshed from the handles only after something was destroyed, so a delivery
 // costs what a hand-written loop costs and never touches a destroyed receiver.
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // One entry of a type-keyed or name-keyed table: a weak handle to its value, and the value itself
 // when the table owns it (a record). A scene component stays owned by its object and reads null
 // once destroyed. Readers get raw pointers or Ref<T>, never a share of the ownership. Main thread only.
-#include "engine/AnyRef.h"
+#include "engine/core/AnyRef.h"
 
 #include <memory>
 

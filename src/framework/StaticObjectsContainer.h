@@ -1,7 +1,7 @@
 #pragma once
 // Holds the cross-scene controllers under one persistent object.
-#include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 
 #include <boost/describe.hpp>
 

@@ -1,6 +1,6 @@
 #include "framework/Templates.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "framework/Controllers.h"
 #include "framework/EventList.h"
 #include "framework/Pool.h"

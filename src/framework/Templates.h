@@ -1,6 +1,6 @@
 #pragma once
 // Empty templates, copied by hand to start a new controller, group, configuration or enum.
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "framework/IEventBehaviour.h"
 #include "framework/_BaseBehaviour.h"
 

@@ -2,8 +2,8 @@
 
 #include "data/Game.h"
 #include "data/PlayerSecret.h"
-#include "engine/Debug.h"
-#include "engine/Input.h"
+#include "engine/core/Debug.h"
+#include "engine/input/Input.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
 #include "framework/EventList.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The gameplay group: the screen that stands for the current game state, and the operations
 // gameplay code calls to end a level. Pooled under its own type. Main thread only.
-#include "engine/Camera.h"
-#include "engine/Object.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Object.h"
 #include "framework/IEventBehaviour.h"
 #include "framework/_BaseBehaviour.h"
 

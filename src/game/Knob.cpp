@@ -1,6 +1,6 @@
 #include "game/Knob.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "game/MyVideoPlayer.h"
 
 namespace Tovik {

@@ -1,10 +1,10 @@
 #pragma once
 // The knob's collider hands the pointer's press, drag and release to the video player. Main
 // thread only.
-#include "engine/Collider2D.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Object.h"
+#include "engine/input/Collider2D.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Object.h"
 
 #include <boost/describe.hpp>
 

@@ -1,11 +1,11 @@
 #include "game/MyVideoPlayer.h"
 
-#include "engine/Camera.h"
-#include "engine/Collider2D.h"
-#include "engine/Debug.h"
-#include "engine/Input.h"
-#include "engine/Physics2D.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/input/Collider2D.h"
+#include "engine/core/Debug.h"
+#include "engine/input/Input.h"
+#include "engine/input/Physics2D.h"
+#include "engine/render/SpriteRenderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 // The interactive video: the progress bar and the knob follow playback, the knob scrubs the video
 // frame by frame, and authored stop frames pause it with their hand hint. Lives on the object of
 // the video playback component. Main thread only.
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
-#include "engine/VideoPlayer.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/time/Routine.h"
+#include "engine/video/VideoPlayer.h"
 
 #include <boost/describe.hpp>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "game/TouchRotate.h"
 
-#include "engine/Debug.h"
-#include "engine/Input.h"
+#include "engine/core/Debug.h"
+#include "engine/input/Input.h"
 #include "engine/gui/Gui.h"
 
 namespace Tovik {

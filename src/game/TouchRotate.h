@@ -1,9 +1,9 @@
 #pragma once
 // Cycles a set of background objects: every release of the primary pointer shows the next one
 // and hides the rest. Main thread only.
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Object.h"
 
 #include <boost/describe.hpp>
 #include <vector>

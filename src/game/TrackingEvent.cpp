@@ -2,7 +2,7 @@
 
 #include "data/Game.h"
 #include "data/PlayerSecret.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "framework/GameConfig.h"
 #include "framework/Pool.h"
 #include "game/GamePlayGroup.h"

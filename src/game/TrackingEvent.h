@@ -1,7 +1,7 @@
 #pragma once
 // The game's tracking events: the level events the game flow pushes and the debug menu's two.
 // Each reads the shared records from the pool when it is asked for its parameters. Main thread only.
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "services/analytics/AnalyticEvent.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #include "services/AdvertisingIdentifier.h"
 
-#include "engine/BuildSettings.h"
-#include "engine/MainThreadDispatcher.h"
-#include "engine/Time.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/time/Time.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "services/LocalStandIn.h"
 
-#include "engine/Debug.h"
-#include "engine/WallClock.h"
+#include "engine/core/Debug.h"
+#include "engine/time/WallClock.h"
 
 #include <ctime>
 #include <fstream>

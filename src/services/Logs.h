@@ -1,6 +1,6 @@
 #pragma once
 // One log message as the support log keeps it.
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 #include <boost/describe/class.hpp>
 

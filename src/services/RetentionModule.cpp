@@ -3,7 +3,7 @@
 #include "data/IDataService.h"
 #include "data/NumberText.h"
 #include "data/UnreadableValues.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "services/online/ITimeServer.h"
 
 #include <limits>

@@ -3,7 +3,7 @@
 #include "data/DateTime.h"
 #include "data/NumberText.h"
 #include "data/PlayerSecret.h"
-#include "engine/BuildSettings.h"
+#include "engine/store/BuildSettings.h"
 
 #include <deque>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "services/ServiceFaults.h"
 
-#include "engine/Debug.h"
-#include "engine/Time.h"
+#include "engine/core/Debug.h"
+#include "engine/time/Time.h"
 
 #include <cctype>
 #include <cmath>

@@ -3,9 +3,9 @@
 // start-up, paces ads, enriches and fans out analytics pushes, and keeps the support log.
 // It owns every service object for the whole run; others reach a service through its
 // accessors and never keep it past the hub. Main thread only.
-#include "engine/AssetRef.h"
-#include "engine/Component.h"
-#include "engine/WebRequest.h"
+#include "engine/scene/AssetRef.h"
+#include "engine/scene/Component.h"
+#include "engine/net/WebRequest.h"
 #include "framework/IEventBehaviour.h"
 #include "services/ServicesConfig.h"
 #include "services/ads/AdsEnum.h"

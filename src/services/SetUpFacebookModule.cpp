@@ -1,6 +1,6 @@
 #include "services/SetUpFacebookModule.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "services/analytics/SocialSdk.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "tools/AdjustAnalyticEventConfig.h"
 
 #include "data/JsonDotNetModule.h"
-#include "engine/Debug.h"
-#include "engine/WebClient.h"
-#include "engine/WebUtility.h"
+#include "engine/core/Debug.h"
+#include "engine/net/WebClient.h"
+#include "engine/net/WebUtility.h"
 #include "tools/VantelEditorHelper.h"
 
 #include <algorithm>

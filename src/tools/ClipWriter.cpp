@@ -1,6 +1,6 @@
 #include "tools/ClipWriter.h"
 
-#include "engine/FfmpegHandles.h"
+#include "engine/video/FfmpegHandles.h"
 #include "tools/FrameBlocks.h"
 
 extern "C" {

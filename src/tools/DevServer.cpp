@@ -1,7 +1,7 @@
 #include "tools/DevServer.h"
 
 #include "data/JsonConvert.h"
-#include "engine/BuildSettings.h"
+#include "engine/store/BuildSettings.h"
 #include "services/online/UserLocationIP.h"
 #include "tools/GoogleSheetToCSV.h"
 

@@ -1,10 +1,10 @@
 #include "tools/GoogleSheetToCSV.h"
 
 #include "data/JsonDotNetModule.h"
-#include "engine/BuildSettings.h"
-#include "engine/Debug.h"
-#include "engine/WebClient.h"
-#include "engine/WebUtility.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/core/Debug.h"
+#include "engine/net/WebClient.h"
+#include "engine/net/WebUtility.h"
 #include "tools/VantelEditorHelper.h"
 
 #include <algorithm>

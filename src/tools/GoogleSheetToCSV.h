@@ -2,8 +2,8 @@
 // Spreadsheet links taken apart, sheets downloaded through the sheet proxy, and CSV text read
 // into rows of cells. The static parts are pure and any thread; downloads are main thread only
 // and run as routines of the component.
-#include "engine/Component.h"
-#include "engine/WebRequest.h"
+#include "engine/scene/Component.h"
+#include "engine/net/WebRequest.h"
 
 #include <functional>
 #include <map>

@@ -4,8 +4,8 @@
 // cells are read by a visitor of the engine's field walker. Main thread only.
 #include "data/JsonConvert.h"
 #include "data/JsonDotNetModule.h"
-#include "engine/Debug.h"
-#include "engine/FieldWalker.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/FieldWalker.h"
 #include "tools/GoogleSheetToCSV.h"
 
 #include <charconv>

@@ -3,9 +3,9 @@
 #include "data/NumberText.h"
 #include "data/SecurityLocalPrefs.h"
 #include "data/StringCipher.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/store/PlayerPrefs.h"
 
 #include <filesystem>
 #include <optional>

@@ -3,8 +3,8 @@
 #include "data/JsonConvert.h"
 
 #include "data/JsonDotNetModule.h"
-#include "engine/Debug.h"
-#include "engine/WebClient.h"
+#include "engine/core/Debug.h"
+#include "engine/net/WebClient.h"
 #include "services/notifications/NotificationData.h"
 #include "tools/AdjustAnalyticEventConfig.h"
 #include "tools/GoogleSheetToCSV.h"

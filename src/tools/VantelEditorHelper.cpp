@@ -1,7 +1,7 @@
 #include "tools/VantelEditorHelper.h"
 
-#include "engine/BuildSettings.h"
-#include "engine/WebUtility.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/net/WebUtility.h"
 
 #include <boost/json/object.hpp>
 

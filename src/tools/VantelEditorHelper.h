@@ -1,7 +1,7 @@
 #pragma once
 // Authoring helpers: the request to the sheet proxy, and the editor's save (nothing outside the
 // editor). Any thread.
-#include "engine/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "tools/ZipUtils.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 #include <cassert>
 #include <fstream>

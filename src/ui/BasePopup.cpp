@@ -1,7 +1,7 @@
 #include "ui/BasePopup.h"
 
-#include "engine/Debug.h"
-#include "engine/TweenManager.h"
+#include "engine/core/Debug.h"
+#include "engine/time/TweenManager.h"
 #include "engine/ui/AspectRatioFitter.h"
 
 namespace Tovik {

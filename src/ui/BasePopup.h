@@ -1,8 +1,8 @@
 #pragma once
 // A screen that scales a central panel in and out over a darkening backdrop and closes from its
 // own close button. Main thread only.
-#include "engine/GameObject.h"
-#include "engine/Object.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Object.h"
 #include "ui/ScreenUI.h"
 
 #include <boost/describe.hpp>

@@ -1,8 +1,8 @@
 #include "ui/ConfettiGroup.h"
 
-#include "engine/GameObject.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Random.h"
+#include "engine/scene/GameObject.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/core/Random.h"
 #include "framework/Pool.h"
 
 namespace Tovik {

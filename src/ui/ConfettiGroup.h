@@ -2,8 +2,8 @@
 // The confetti after a won level: each direct child with a particle effect fires in turn, half a
 // second apart, at random spots of an area that keep apart from each other. Pooled under its own
 // type. Main thread only.
-#include "engine/Routine.h"
-#include "engine/Vector.h"
+#include "engine/time/Routine.h"
+#include "engine/core/Vector.h"
 #include "framework/IEventBehaviour.h"
 #include "framework/_BaseBehaviour.h"
 

@@ -1,9 +1,9 @@
 #include "ui/EffectUI.h"
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Guarded.h"
-#include "engine/TweenManager.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Guarded.h"
+#include "engine/time/TweenManager.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace Tovik {

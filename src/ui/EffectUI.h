@@ -1,8 +1,8 @@
 #pragma once
 // Animated show and hide of a UI object: an object carries an EffectUI for its show, its hide, or
 // both, and DoShowHide runs the one that fits or switches the object at once. Main thread only.
-#include "engine/Component.h"
-#include "engine/Ease.h"
+#include "engine/scene/Component.h"
+#include "engine/time/Ease.h"
 
 #include <boost/describe.hpp>
 #include <functional>

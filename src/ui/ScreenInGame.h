@@ -1,7 +1,7 @@
 #pragma once
 // The in-game screen: the level label and the restart, win and lose buttons, which raise the
 // gameplay events. Never counts as pausing the game. Main thread only.
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "ui/ScreenUI.h"

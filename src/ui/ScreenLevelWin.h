@@ -1,6 +1,6 @@
 #pragma once
 // The win screen: its next button raises the end-of-level step once. Main thread only.
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "engine/ui/Button.h"
 #include "ui/ScreenUI.h"
 

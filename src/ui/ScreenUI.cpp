@@ -1,6 +1,6 @@
 #include "ui/ScreenUI.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "framework/Pool.h"
 #include "ui/EffectUI.h"
 

@@ -2,8 +2,8 @@
 // The base of every screen: shown and hidden (through its effects, or at once), a show and focus
 // state, six event lists that hear of every change, and the wiring of its buttons. Main thread
 // only.
-#include "engine/Object.h"
-#include "engine/SceneEvent.h"
+#include "engine/core/Object.h"
+#include "engine/scene/SceneEvent.h"
 #include "engine/ui/Button.h"
 #include "framework/_BaseBehaviour.h"
 

@@ -1,7 +1,7 @@
 #include "ui/ScreensPreviewController.h"
 
 #include "data/PlayerSecret.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
 #include "framework/EventList.h"

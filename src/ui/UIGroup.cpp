@@ -1,7 +1,7 @@
 #include "ui/UIGroup.h"
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
 #include "framework/Pool.h"
 #include "game/GamePlayGroup.h"
 #include "ui/ScreenInGame.h"

@@ -3,7 +3,7 @@
 // its class, shows a screen with the hiding its settings ask for, and keeps the stack order, the
 // focus and the gameplay state on the top shown screen. Pooled under its own type. Main thread
 // only.
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"

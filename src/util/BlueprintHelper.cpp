@@ -1,9 +1,9 @@
 #include "util/BlueprintHelper.h"
 
-#include "engine/Debug.h"
-#include "engine/ObjectPools.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/ObjectPools.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/World.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Tovik {

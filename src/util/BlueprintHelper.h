@@ -2,7 +2,7 @@
 // Scene objects made from templates through a pool per template: set a pool up, take copies
 // (optionally placed as the template is), give them back. A template is a scene object, or a
 // fragment under assets/ that ObjectPools::Template loads. Main thread only.
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 namespace Tovik {
 

@@ -1,6 +1,6 @@
 #pragma once
 // An axis-aligned box: centre and half-extents.
-#include "engine/Vector.h"
+#include "engine/core/Vector.h"
 
 namespace Tovik {
 

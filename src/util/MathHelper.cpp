@@ -1,6 +1,6 @@
 #include "util/MathHelper.h"
 
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 // Integer clamping, component-wise vector arithmetic, picks by ratio and a rounding rule.
-#include "engine/Vector.h"
+#include "engine/core/Vector.h"
 
 #include <span>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "util/PseudoRandom.h"
 
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 
 #include <stdexcept>
 

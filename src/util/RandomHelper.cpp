@@ -1,6 +1,6 @@
 #include "util/RandomHelper.h"
 
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "util/PseudoRandom.h"
 
 int RandomHelper::Range(int min, int max) {

@@ -1,6 +1,6 @@
 #pragma once
 // Random draws from the engine's generator, and one seeded draw.
-#include "engine/Vector.h"
+#include "engine/core/Vector.h"
 #include "util/Bounds.h"
 
 #include <functional>

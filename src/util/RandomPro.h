@@ -1,6 +1,6 @@
 #pragma once
 // Random draws from a generator object of its own.
-#include "engine/Vector.h"
+#include "engine/core/Vector.h"
 #include "util/PseudoRandom.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 // Random picks for game code: Sample and WeightRandom draw from the engine's generator, Shuffle and
 // SampleWithSeed from one shared generator object.
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "util/PseudoRandom.h"
 #include "util/RandomPro.h"
 

@@ -1,7 +1,7 @@
 #include "common/FrameworkHost.h"
 
 #include "common/EventRecorder.h"
-#include "engine/ComponentRegistry.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "framework/FrameworkRegistry.h"
 
 namespace TestSupport {

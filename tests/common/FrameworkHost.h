@@ -1,7 +1,7 @@
 #pragma once
 // A headless host with the framework's components registered and its statics cleared before
 // and after each world.
-#include "engine/HeadlessHost.h"
+#include "engine/play/HeadlessHost.h"
 
 namespace TestSupport {
 

@@ -1,6 +1,6 @@
 #include "common/LoopbackServer.h"
 
-#include "engine/BuildSettings.h"
+#include "engine/store/BuildSettings.h"
 
 #include <netinet/in.h>
 #include <stdexcept>

@@ -4,11 +4,11 @@
 #include "common/LoopbackServer.h"
 
 #include "data/JsonDotNetModule.h"
-#include "engine/BuildSettings.h"
-#include "engine/Component.h"
-#include "engine/HeadlessHost.h"
-#include "engine/WallClock.h"
-#include "engine/World.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/scene/Component.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/time/WallClock.h"
+#include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Captures log lines for a test's lifetime and silences the console meanwhile.
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "data/DateTime.h"
-#include "engine/Context.h"
-#include "engine/WallClock.h"
+#include "engine/core/Context.h"
+#include "engine/time/WallClock.h"
 
 #include <gtest/gtest.h>
 

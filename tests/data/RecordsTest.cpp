@@ -1,7 +1,7 @@
 #include "data/Game.h"
 #include "data/JsonDotNetModule.h"
 #include "data/PlayerSecret.h"
-#include "engine/WallClock.h"
+#include "engine/time/WallClock.h"
 
 #include <gtest/gtest.h>
 

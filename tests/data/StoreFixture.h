@@ -3,8 +3,8 @@
 #include "common/TempDir.h"
 #include "data/SecurityLocalPrefs.h"
 #include "data/StringCipher.h"
-#include "engine/BuildSettings.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/store/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "debug/CheatCode.h"
 #include "common/FrameworkHost.h"
-#include "engine/World.h"
+#include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "common/AppProcess.h"
 #include "common/PngImage.h"
 #include "common/TempDir.h"
-#include "engine/BuildSettings.h"
+#include "engine/store/BuildSettings.h"
 
 #include <gtest/gtest.h>
 

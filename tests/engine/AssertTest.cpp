@@ -1,4 +1,4 @@
-#include "engine/Assert.h"
+#include "engine/core/Assert.h"
 
 #include <gtest/gtest.h>
 

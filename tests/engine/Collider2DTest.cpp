@@ -1,9 +1,9 @@
-#include "engine/Collider2D.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/EngineComponents.h"
-#include "engine/HeadlessHost.h"
-#include "engine/Physics2D.h"
-#include "engine/World.h"
+#include "engine/input/Collider2D.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/EngineComponents.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/input/Physics2D.h"
+#include "engine/scene/World.h"
 #include "engine/gui/Gui.h"
 
 #include <boost/describe.hpp>

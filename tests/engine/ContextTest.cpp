@@ -1,12 +1,12 @@
-#include "engine/Context.h"
-#include "engine/Application.h"
-#include "engine/Assert.h"
-#include "engine/BuildSettings.h"
-#include "engine/HeadlessHost.h"
-#include "engine/Input.h"
-#include "engine/MainThreadDispatcher.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Context.h"
+#include "engine/core/Application.h"
+#include "engine/core/Assert.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/input/Input.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/time/Time.h"
+#include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "EngineProbe.h"
 
-#include "engine/Camera.h"
-#include "engine/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 

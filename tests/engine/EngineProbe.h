@@ -1,9 +1,9 @@
 #pragma once
 // A component that writes every lifecycle call it gets to one journal, so a test can compare
 // the order of calls across objects; `react` lets a test act from inside a hook.
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Object.h"
 
 #include <boost/describe.hpp>
 #include <functional>

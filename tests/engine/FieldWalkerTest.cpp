@@ -1,7 +1,7 @@
-#include "engine/FieldEntries.h"
-#include "engine/HeadlessHost.h"
-#include "engine/Vector.h"
-#include "engine/World.h"
+#include "engine/scene/FieldEntries.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/core/Vector.h"
+#include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 

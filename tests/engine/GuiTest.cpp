@@ -1,8 +1,8 @@
 // The immediate GUI over the frame's input events, and its drawing on the offscreen renderer.
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/HeadlessHost.h"
-#include "engine/World.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/scene/World.h"
 #include "engine/gui/Gui.h"
 #include "engine/sdl/SdlRenderer.h"
 

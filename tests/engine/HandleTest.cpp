@@ -1,8 +1,8 @@
 #include "EngineProbe.h"
 
-#include "engine/Camera.h"
-#include "engine/HeadlessHost.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "EngineProbe.h"
 
-#include "engine/HeadlessHost.h"
-#include "engine/Input.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/input/Input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/LatestMailbox.h"
+#include "engine/core/LatestMailbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/LaunchOptions.h"
-#include "engine/Application.h"
-#include "engine/BuildSettings.h"
-#include "engine/HeadlessHost.h"
+#include "engine/play/LaunchOptions.h"
+#include "engine/core/Application.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/play/HeadlessHost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "EngineProbe.h"
 
-#include "engine/HeadlessHost.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/time/Time.h"
+#include "engine/scene/World.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

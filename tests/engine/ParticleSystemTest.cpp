@@ -1,7 +1,7 @@
-#include "engine/ParticleSystem.h"
-#include "engine/EngineComponents.h"
-#include "engine/HeadlessHost.h"
-#include "engine/World.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/EngineComponents.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/PlayScript.h"
-#include "engine/Debug.h"
-#include "engine/HeadlessHost.h"
-#include "engine/PlayScriptRunner.h"
+#include "engine/play/PlayScript.h"
+#include "engine/core/Debug.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/play/PlayScriptRunner.h"
 
 #include <gtest/gtest.h>
 

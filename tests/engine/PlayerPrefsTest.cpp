@@ -1,7 +1,7 @@
-#include "engine/PlayerPrefs.h"
+#include "engine/store/PlayerPrefs.h"
 #include "common/TempDir.h"
 #include "common/TestLog.h"
-#include "engine/WallClock.h"
+#include "engine/time/WallClock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "EngineProbe.h"
 
-#include "engine/HeadlessHost.h"
-#include "engine/MainThreadDispatcher.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/time/Time.h"
+#include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 #include <memory>

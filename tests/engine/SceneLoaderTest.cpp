@@ -1,11 +1,11 @@
 #include "EngineProbe.h"
 
-#include "engine/Assert.h"
-#include "engine/HeadlessHost.h"
-#include "engine/SceneFields.h"
-#include "engine/SceneLoader.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/Assert.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/scene/SceneFields.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

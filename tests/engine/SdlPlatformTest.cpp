@@ -1,9 +1,9 @@
 // The SDL back end without a display: an offscreen surface, events pushed into SDL's queue.
 #include "EngineProbe.h"
 
-#include "engine/Application.h"
-#include "engine/HeadlessHost.h"
-#include "engine/Input.h"
+#include "engine/core/Application.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/input/Input.h"
 #include "engine/sdl/SdlPlatform.h"
 #include "engine/sdl/SdlRenderer.h"
 

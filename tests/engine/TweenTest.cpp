@@ -1,8 +1,8 @@
-#include "engine/Ease.h"
-#include "engine/HeadlessHost.h"
-#include "engine/Time.h"
-#include "engine/TweenManager.h"
-#include "engine/World.h"
+#include "engine/time/Ease.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/time/Time.h"
+#include "engine/time/TweenManager.h"
+#include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 

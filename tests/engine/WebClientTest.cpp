@@ -1,11 +1,11 @@
 #include "common/LoopbackServer.h"
 
-#include "engine/BuildSettings.h"
-#include "engine/HeadlessHost.h"
-#include "engine/Time.h"
-#include "engine/WebClient.h"
-#include "engine/WebUtility.h"
-#include "engine/World.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/time/Time.h"
+#include "engine/net/WebClient.h"
+#include "engine/net/WebUtility.h"
+#include "engine/scene/World.h"
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>

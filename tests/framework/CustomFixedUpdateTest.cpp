@@ -1,6 +1,6 @@
 #include "framework/CustomFixedUpdate.h"
-#include "engine/Context.h"
-#include "engine/Time.h"
+#include "engine/core/Context.h"
+#include "engine/time/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "framework/EventController.h"
 #include "common/FrameworkHost.h"
-#include "engine/Application.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/core/Application.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 
 #include "framework/Controllers.h"
 #include "framework/EventList.h"

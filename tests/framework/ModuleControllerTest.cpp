@@ -1,7 +1,7 @@
 #include "framework/ModuleController.h"
 #include "common/FrameworkHost.h"
-#include "engine/Application.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/Application.h"
+#include "engine/store/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/FrameworkHost.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/World.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/World.h"
 #include "framework/ComponentMap.h"
 #include "framework/Controllers.h"
 #include "framework/EventParam.h"

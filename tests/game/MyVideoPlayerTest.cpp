@@ -1,6 +1,6 @@
 #include "game/MyVideoPlayer.h"
 #include "common/FrameworkHost.h"
-#include "engine/Time.h"
+#include "engine/time/Time.h"
 #include "video/ClipFixture.h"
 
 #include <gtest/gtest.h>

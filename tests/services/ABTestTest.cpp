@@ -1,7 +1,7 @@
 #include "MemoryDataService.h"
 #include "common/TestLog.h"
-#include "engine/Application.h"
-#include "engine/Random.h"
+#include "engine/core/Application.h"
+#include "engine/core/Random.h"
 #include "services/abtest/AnalyticABTestModule.h"
 
 #include <gtest/gtest.h>

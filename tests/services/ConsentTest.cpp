@@ -1,8 +1,8 @@
 #include "common/FrameworkHost.h"
-#include "engine/Application.h"
-#include "engine/BuildSettings.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/World.h"
+#include "engine/core/Application.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/store/PlayerPrefs.h"
+#include "engine/scene/World.h"
 #include "framework/EventController.h"
 #include "services/consent/ConsentController.h"
 

@@ -3,8 +3,8 @@
 #include "common/TestLog.h"
 #include "data/DateTime.h"
 #include "data/UnreadableValues.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/WallClock.h"
+#include "engine/store/PlayerPrefs.h"
+#include "engine/time/WallClock.h"
 #include "services/missions/DailyMissionModule.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // A headless world with the services hub: configuration assets in a temporary assets folder,
 // a recorder of events, a recorder of analytics pushes and a scripted ad source.
 #include "common/FrameworkHost.h"
-#include "engine/BuildSettings.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/MainThreadDispatcher.h"
-#include "engine/Time.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/time/Time.h"
 #include "framework/EventController.h"
 #include "framework/IEventBehaviour.h"
 #include "framework/_BaseBehaviour.h"

@@ -4,7 +4,7 @@
 #include "ServiceTestSupport.h"
 #include "common/TestLog.h"
 #include "data/UnreadableValues.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/store/PlayerPrefs.h"
 #include "services/online/ITimeServer.h"
 
 #include <gtest/gtest.h>

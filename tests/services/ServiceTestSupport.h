@@ -1,6 +1,6 @@
 #pragma once
 // Small fixtures shared by the service tests.
-#include "engine/Application.h"
+#include "engine/core/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/OnlineFixture.h"
 
-#include "engine/Time.h"
+#include "engine/time/Time.h"
 #include "services/online/CompareVersion.h"
 #include "services/online/TimeServerModule.h"
 

@@ -1,7 +1,7 @@
 #include "common/OnlineFixture.h"
 
-#include "engine/Application.h"
-#include "engine/WebClient.h"
+#include "engine/core/Application.h"
+#include "engine/net/WebClient.h"
 #include "services/online/UserLocationIP.h"
 
 #include <memory>

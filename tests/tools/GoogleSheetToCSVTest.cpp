@@ -1,8 +1,8 @@
 #include "tools/GoogleSheetToCSV.h"
 
 #include "common/CsvRegexReader.h"
-#include "engine/BuildSettings.h"
-#include "engine/Context.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/core/Context.h"
 
 #include <gtest/gtest.h>
 #include <random>

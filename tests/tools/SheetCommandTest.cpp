@@ -1,8 +1,8 @@
 #include "tools/SheetCommand.h"
 
 #include "common/TestLog.h"
-#include "engine/BuildSettings.h"
-#include "engine/Context.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/core/Context.h"
 
 #include <boost/json.hpp>
 #include <fstream>

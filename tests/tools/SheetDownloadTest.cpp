@@ -1,7 +1,7 @@
 #include "common/OnlineFixture.h"
 #include "common/TempDir.h"
 
-#include "engine/WebClient.h"
+#include "engine/net/WebClient.h"
 #include "tools/AdjustAnalyticEventConfig.h"
 #include "tools/GoogleSheetToCSV.h"
 #include "tools/VantelEditorHelper.h"

@@ -1,7 +1,7 @@
 #include "ui/ConfettiGroup.h"
 #include "common/FrameworkHost.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Random.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/core/Random.h"
 
 #include <gtest/gtest.h>
 

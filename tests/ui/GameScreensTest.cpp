@@ -1,6 +1,6 @@
 #include "common/EventRecorder.h"
 #include "common/FrameworkHost.h"
-#include "engine/ParticleSystem.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Text.h"
 #include "framework/EventController.h"
 #include "framework/EventList.h"

@@ -1,5 +1,5 @@
 #include "common/FrameworkHost.h"
-#include "engine/TweenManager.h"
+#include "engine/time/TweenManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "framework/EventController.h"
 #include "game/GamePlayGroup.h"

@@ -1,4 +1,4 @@
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "util/MathHelper.h"
 #include "util/RandomHelper.h"
 #include "util/RandomPro.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Small generated clips for the video tests, written once per test binary into a temporary folder.
 #include "common/TempDir.h"
-#include "engine/VideoDecoder.h"
+#include "engine/video/VideoDecoder.h"
 #include "tools/ClipWriter.h"
 #include "tools/FrameBlocks.h"
 

@@ -1,9 +1,9 @@
-#include "engine/VideoPlayer.h"
+#include "engine/video/VideoPlayer.h"
 #include "ClipFixture.h"
-#include "engine/Camera.h"
-#include "engine/EngineComponents.h"
-#include "engine/HeadlessHost.h"
-#include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/EngineComponents.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/time/Time.h"
 #include "engine/sdl/SdlRenderer.h"
 
 using Engine::VideoPlayer;

@@ -1,13 +1,13 @@
 #include "engine/gui/Gui.h"
 
-#include "engine/Application.h"
-#include "engine/BuildSettings.h"
-#include "engine/Context.h"
-#include "engine/Debug.h"
-#include "engine/Guarded.h"
-#include "engine/Input.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Application.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/core/Context.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Guarded.h"
+#include "engine/input/Input.h"
+#include "engine/time/Time.h"
+#include "engine/scene/World.h"
 #include "engine/gui/GuiRenderer.h"
 
 #include <imgui.h>

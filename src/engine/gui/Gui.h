@@ -6,9 +6,9 @@
 // (pointer 0 or the first touch, keys, text), so scripted and headless runs can use it, and it
 // says when it holds the keyboard or the pointer so the game can leave those alone. Calls outside
 // a frame do nothing. Main thread only.
-#include "engine/Renderer.h"
-#include "engine/TextAnchor.h"
-#include "engine/Vector.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextAnchor.h"
+#include "engine/core/Vector.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/null/NullPlatform.h"
 
-#include "engine/QuitSignal.h"
+#include "engine/core/QuitSignal.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The headless platform: no window and no input; a quit signal still ends the run. Main thread only.
-#include "engine/Platform.h"
+#include "engine/input/Platform.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The renderer that draws nothing: textures are bookkeeping only, there are no pixels to read.
 // It counts what it was asked to do, for tests. Main thread only.
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #include "engine/sdl/Backend.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/null/NullPlatform.h"
 #include "engine/null/NullRenderer.h"
 #include "engine/sdl/SdlPlatform.h"

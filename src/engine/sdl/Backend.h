@@ -1,8 +1,8 @@
 #pragma once
 // Choosing the back ends of a run: an SDL window and its renderer, the SDL software renderer
 // offscreen (headless runs that want pixels), or the null platform and renderer. Main thread only.
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
+#include "engine/input/Platform.h"
+#include "engine/render/Renderer.h"
 
 #include <memory>
 #include <string>

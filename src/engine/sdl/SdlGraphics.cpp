@@ -1,7 +1,7 @@
 #include "engine/sdl/SdlGraphics.h"
 
-#include "engine/Debug.h"
-#include "engine/Graphics.h"
+#include "engine/core/Debug.h"
+#include "engine/render/Graphics.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,7 +1,7 @@
 #include "engine/sdl/SdlPlatform.h"
 
-#include "engine/Application.h"
-#include "engine/QuitSignal.h"
+#include "engine/core/Application.h"
+#include "engine/core/QuitSignal.h"
 
 #include <SDL.h>
 #include <cstdlib>

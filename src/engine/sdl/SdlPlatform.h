@@ -2,7 +2,7 @@
 // The SDL platform: a portrait window (or none, SDL's event queue only) whose events become the
 // frame's input events: pointer, keys, text, pause/resume on minimise and focus, quit on close or
 // a quit signal. Every native event reaches the raw-event hook first. Main thread only.
-#include "engine/Platform.h"
+#include "engine/input/Platform.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/sdl/SdlRenderer.h"
 
-#include "engine/Application.h"
+#include "engine/core/Application.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -2,7 +2,7 @@
 // The SDL renderer: an SDL_Renderer on a window, or the software renderer on an offscreen surface
 // (headless runs and screenshots). It draws at the reference screen size and scales to its output.
 // Main thread only.
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/gui/GuiRenderer.h"
 
 #include <functional>

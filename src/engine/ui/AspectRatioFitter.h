@@ -2,7 +2,7 @@
 // Keeps an element's rectangle at an aspect ratio (width over height), sizing it from its own
 // width or height, or fitting it inside or around its parent. Applied at every layout; the
 // rectangle can also be recomputed at once. Main thread only.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 #include <boost/describe.hpp>
 

@@ -2,10 +2,10 @@
 // A clickable element: a press that starts on it and ends on it clicks it, unless it or a
 // canvas group above it is not interactable. Its target graphic is tinted while pressed or
 // switched off. Main thread only.
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/SceneEvent.h"
-#include "engine/Vector.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
+#include "engine/scene/SceneEvent.h"
+#include "engine/core/Vector.h"
 #include "engine/ui/Graphic.h"
 
 #include <boost/describe.hpp>

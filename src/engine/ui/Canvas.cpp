@@ -1,7 +1,7 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/Application.h"
-#include "engine/GameObject.h"
+#include "engine/core/Application.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"

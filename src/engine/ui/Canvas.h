@@ -3,7 +3,7 @@
 // and keeps the elements in draw order (children over their parents, later siblings over
 // earlier ones) with the opacity and pointer flags their canvas groups give them. Canvases draw
 // in sortingOrder, lowest first. Main thread only.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
 
 #include <boost/describe.hpp>

@@ -2,7 +2,7 @@
 // Opacity and pointer switches for an element and everything under it: alphas multiply down the
 // tree, a group that is not interactable or does not block the pointer turns that off below it.
 // Main thread only.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 #include <boost/describe.hpp>
 

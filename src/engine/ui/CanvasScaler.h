@@ -1,8 +1,8 @@
 #pragma once
 // How many screen pixels one canvas unit takes: constant, or scaled so the reference resolution
 // fits the screen, matching its width (0), its height (1) or a blend. Main thread only.
-#include "engine/Component.h"
-#include "engine/Vector.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Vector.h"
 
 #include <boost/describe.hpp>
 

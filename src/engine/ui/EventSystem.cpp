@@ -1,8 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/scene/World.h"
 #include "engine/ui/UISystem.h"
 
 namespace Engine {

@@ -2,7 +2,7 @@
 // The UI's pointer dispatcher: while it is enabled on an active object, a press goes to the
 // topmost raycast target under the pointer and the button above it; switched off, the UI takes
 // no pointer input and a press in progress is dropped. Main thread only.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 #include <boost/describe.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Something the canvas draws in an element's rectangle and the pointer can hit. Main thread only.
-#include "engine/Component.h"
-#include "engine/Vector.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Vector.h"
 
 #include <boost/describe.hpp>
 

@@ -1,8 +1,8 @@
 #include "engine/ui/Image.h"
 
-#include "engine/Application.h"
-#include "engine/Graphics.h"
-#include "engine/Renderer.h"
+#include "engine/core/Application.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {

@@ -3,8 +3,8 @@
 // position, all in canvas units with y up. The canvas lays the tree out once before the pointer
 // pass and once before drawing; the results below are from the last layout. The object's local
 // scale scales the element and its children about the pivot. Main thread only.
-#include "engine/Component.h"
-#include "engine/Vector.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Vector.h"
 
 #include <boost/describe.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A text label drawn in its rectangle. Main thread only.
-#include "engine/TextAnchor.h"
+#include "engine/render/TextAnchor.h"
 #include "engine/ui/Graphic.h"
 
 #include <boost/describe.hpp>

@@ -1,8 +1,8 @@
 #include "engine/ui/UISystem.h"
 
-#include "engine/GameObject.h"
-#include "engine/Renderer.h"
-#include "engine/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"

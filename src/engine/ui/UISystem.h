@@ -1,8 +1,8 @@
 #pragma once
 // The world's UI: its canvases, the layout and pointer passes over them, and the press that is
 // in progress. One per world. Main thread only.
-#include "engine/Object.h"
-#include "engine/Vector.h"
+#include "engine/core/Object.h"
+#include "engine/core/Vector.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "data/Game.h"
 #include "data/IDataService.h"
 #include "debug/CheatCode.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
 #include "framework/EventList.h"

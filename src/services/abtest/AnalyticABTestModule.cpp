@@ -3,9 +3,9 @@
 #include "util/MathHelper.h"
 
 #include "data/IDataService.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 
 #include <set>
 

@@ -1,6 +1,6 @@
 #include "services/account/PlatformNativeMock.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 namespace Tovik {
 namespace {

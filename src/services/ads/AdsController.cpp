@@ -2,8 +2,8 @@
 
 #include "data/Game.h"
 #include "data/NumberText.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/Controllers.h"

@@ -1,7 +1,7 @@
 #include "services/ads/AdsMock.h"
 
-#include "engine/Application.h"
-#include "engine/Time.h"
+#include "engine/core/Application.h"
+#include "engine/time/Time.h"
 #include "services/LocalStandIn.h"
 #include "services/ServiceFaults.h"
 #include "services/ads/AdsStateData.h"

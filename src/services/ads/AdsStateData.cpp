@@ -1,7 +1,7 @@
 #include "services/ads/AdsStateData.h"
 
-#include "engine/Debug.h"
-#include "engine/MainThreadDispatcher.h"
+#include "engine/core/Debug.h"
+#include "engine/core/MainThreadDispatcher.h"
 
 namespace Tovik {
 

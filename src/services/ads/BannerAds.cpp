@@ -1,7 +1,7 @@
 #include "services/ads/BannerAds.h"
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
 
 void BannerAds::SetBannerHeight(float height) {
     if (!m_RectTrans) {

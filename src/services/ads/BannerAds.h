@@ -1,8 +1,8 @@
 #pragma once
 // The placeholder banner area inside the "CanvasBanner" resource: its height is the banner's.
 // Main thread only.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
 #include "engine/ui/RectTransform.h"
 
 class BannerAds : public Engine::Component {

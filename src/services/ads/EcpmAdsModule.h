@@ -3,8 +3,8 @@
 // source. Per placement, either everything goes to the default source, or (eCPM mode) loading
 // walks the waterfall one source every 2.5 real seconds until one holds an ad, and showing
 // picks the loaded source with the highest eCPM. Main thread only.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
 #include "services/ads/IAdsService.h"
 
 #include <map>

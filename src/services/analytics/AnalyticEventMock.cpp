@@ -1,6 +1,6 @@
 #include "services/analytics/AnalyticEventMock.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "services/analytics/AnalyticParamsText.h"
 
 namespace Tovik {

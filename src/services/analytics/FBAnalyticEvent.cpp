@@ -1,6 +1,6 @@
 #include "services/analytics/FBAnalyticEvent.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "services/analytics/AnalyticParamsText.h"
 #include "services/analytics/SocialSdk.h"
 

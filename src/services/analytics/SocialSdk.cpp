@@ -3,12 +3,12 @@
 #include "services/LocalStandIn.h"
 
 #include "data/JsonConvert.h"
-#include "engine/Application.h"
-#include "engine/BuildSettings.h"
-#include "engine/Context.h"
-#include "engine/Debug.h"
-#include "engine/MainThreadDispatcher.h"
-#include "engine/WallClock.h"
+#include "engine/core/Application.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/core/Context.h"
+#include "engine/core/Debug.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/time/WallClock.h"
 #include "services/ServiceFaults.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "services/consent/ConsentController.h"
 
-#include "engine/Application.h"
-#include "engine/BuildSettings.h"
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/Application.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/core/Debug.h"
+#include "engine/store/PlayerPrefs.h"
 
 namespace Tovik {
 

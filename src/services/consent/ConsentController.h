@@ -3,9 +3,9 @@
 // panel with a privacy-policy button and an accept button, shown only while no acceptance is
 // stored. Not collected by the event controller; it calls back when consent is known. Main
 // thread only.
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Object.h"
 #include "engine/ui/Button.h"
 #include "framework/IEventBehaviour.h"
 #include "services/consent/IConsentService.h"

@@ -1,6 +1,6 @@
 #include "services/consent/IConsentService.h"
 
-#include "engine/PlayerPrefs.h"
+#include "engine/store/PlayerPrefs.h"
 #include "services/ServiceFaults.h"
 
 namespace Tovik {

@@ -2,7 +2,7 @@
 
 #include "data/IDataService.h"
 #include "data/UnreadableValues.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 #include <cassert>
 #include <stdexcept>

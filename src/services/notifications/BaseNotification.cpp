@@ -1,8 +1,8 @@
 #include "services/notifications/BaseNotification.h"
 
 #include "debug/CheatCode.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "framework/ModuleController.h"
 
 #include <charconv>

@@ -1,10 +1,10 @@
 #include "services/notifications/DesktopNotification.h"
 
 #include "data/JsonConvert.h"
-#include "engine/Application.h"
-#include "engine/AtomicFile.h"
-#include "engine/Debug.h"
-#include "engine/WallClock.h"
+#include "engine/core/Application.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/core/Debug.h"
+#include "engine/time/WallClock.h"
 #include "services/LocalStandIn.h"
 
 #include <boost/json.hpp>

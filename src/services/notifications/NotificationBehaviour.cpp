@@ -1,8 +1,8 @@
 #include "services/notifications/NotificationBehaviour.h"
 
 #include "data/JsonConvert.h"
-#include "engine/BuildSettings.h"
-#include "engine/Debug.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/core/Debug.h"
 #include "services/notifications/DesktopNotification.h"
 
 #include <cmath>

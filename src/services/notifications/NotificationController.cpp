@@ -1,8 +1,8 @@
 #include "services/notifications/NotificationController.h"
 
 #include "data/PlayerSecret.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
 #include "framework/Controllers.h"
 #include "framework/EventList.h"
 #include "framework/ModuleController.h"

@@ -1,9 +1,9 @@
 #include "services/online/TimeServerModule.h"
 
-#include "engine/Debug.h"
-#include "engine/Time.h"
-#include "engine/WebClient.h"
-#include "engine/WebUtility.h"
+#include "engine/core/Debug.h"
+#include "engine/time/Time.h"
+#include "engine/net/WebClient.h"
+#include "engine/net/WebUtility.h"
 
 #include <charconv>
 

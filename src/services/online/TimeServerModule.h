@@ -3,9 +3,9 @@
 // kept as UTC and local time, with the device clock as the fallback. Main thread only.
 #include "data/DateTime.h"
 #include "data/IJsonService.h"
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
+#include "engine/time/Routine.h"
 #include "services/online/ITimeServer.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "services/online/UserLocationIP.h"
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/WebClient.h"
-#include "engine/WebUtility.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/net/WebClient.h"
+#include "engine/net/WebUtility.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,9 +2,9 @@
 // The player's country from the public IP address (a lookup service answering a plain GET with a
 // JSON object), placed in a world region by a fixed table. Main thread only.
 #include "data/IJsonService.h"
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
+#include "engine/time/Routine.h"
 #include "services/online/IUserLocation.h"
 
 #include <boost/describe.hpp>

@@ -1,12 +1,12 @@
 // Frames drawn offscreen by the SDL software renderer, probed at chosen points: sprites through
 // the camera, UI rectangles under a canvas group, PNG textures, and the text cache.
 #include "common/TempDir.h"
-#include "engine/BuildSettings.h"
-#include "engine/Camera.h"
-#include "engine/EngineComponents.h"
-#include "engine/Graphics.h"
-#include "engine/HeadlessHost.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/store/BuildSettings.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/EngineComponents.h"
+#include "engine/render/Graphics.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/sdl/SdlGraphics.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/ui/Text.h"

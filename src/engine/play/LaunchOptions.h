@@ -1,0 +1,44 @@
+#pragma once
+// The game's command line: which scene, how to run it, and the facts and settings it starts with.
+#include "engine/core/Application.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+struct LaunchOptions {
+    static constexpr std::string_view DEFAULT_SCENE = "assets/scenes/main.json";
+
+    std::filesystem::path scene{DEFAULT_SCENE};
+    bool headless = false;
+    int frames = 0; // 0: until quit
+    bool editor = false;
+    std::optional<RuntimePlatform> platform;
+    std::filesystem::path dataDir; // empty: the default under the XDG data home
+    std::optional<uint32_t> seed;
+    std::vector<std::pair<std::string, std::string>> settings;        // --set KEY=VALUE, in order
+    std::filesystem::path screenshot;                                 // written after the last frame
+    std::vector<std::pair<int, std::filesystem::path>> screenshotsAt; // --screenshot-at N:FILE, in order
+    std::filesystem::path script;  // a play script to run on the manual clock
+    std::filesystem::path logFile; // every log line, whatever the filter
+    bool help = false;
+
+    // Flags as `--flag value` or `--flag=value`. Throws std::invalid_argument naming the flag
+    // and what it expected; a setting's value is never repeated in the message.
+    static LaunchOptions Parse(const std::vector<std::string>& args);
+    static std::string Usage(std::string_view program);
+
+    // Hands the options to Application, Random and BuildSettings.
+    void Apply() const;
+    // The scene file as given when it exists from the current folder, else under the assets
+    // root's parent (where "assets/..." paths start).
+    std::filesystem::path ResolveScene() const;
+};
+
+} // namespace Engine

@@ -1,0 +1,116 @@
+#pragma once
+// A renderer back end: textures by handle, one frame of textured quads and text drawn from a
+// draw list, present, and the pixels of the last frame. Coordinates are the phone's reference
+// screen pixels (Application::Screen(), 1080x1920 by default), origin at the top left; the back
+// end scales them to its output. Main thread only.
+#include "engine/core/Vector.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+struct TextureHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const TextureHandle&) const = default;
+};
+
+// Static: uploaded now and then. Streaming: rewritten often (a decoder's frames).
+enum class TextureUsage { Static, Streaming };
+
+struct RectF {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const RectF&) const = default;
+};
+
+struct Quad {
+    TextureHandle texture; // none: a rectangle of the tint colour
+    RectF dest;
+    RectF source{0, 0, 1, 1}; // in texture coordinates, 0..1
+    Color tint;
+    float rotationDegrees = 0; // about the centre of dest, clockwise on screen
+};
+
+struct TextRun {
+    uint32_t offset = 0; // into the draw list's text bytes
+    uint32_t length = 0;
+    Vector2 position; // top left
+    float size = 32;  // pixel height
+    Color color;
+};
+
+// One frame's drawing, in submission order (later draws over earlier ones). Kept across frames so
+// a steady frame reuses its storage.
+class DrawList {
+public:
+    enum class Kind : uint8_t { Quad, Text };
+    struct Command {
+        Kind kind;
+        uint32_t index; // into Quads() or Texts()
+    };
+
+    void Clear() {
+        m_Commands.clear();
+        m_Quads.clear();
+        m_Texts.clear();
+        m_Bytes.clear();
+    }
+    void AddQuad(const Quad& quad) {
+        m_Commands.push_back({Kind::Quad, static_cast<uint32_t>(m_Quads.size())});
+        m_Quads.push_back(quad);
+    }
+    void AddText(std::string_view text, Vector2 position, float size, Color color) {
+        m_Commands.push_back({Kind::Text, static_cast<uint32_t>(m_Texts.size())});
+        m_Texts.push_back({static_cast<uint32_t>(m_Bytes.size()), static_cast<uint32_t>(text.size()),
+                           position, size, color});
+        m_Bytes.append(text);
+    }
+
+    std::span<const Command> Commands() const { return m_Commands; }
+    const Quad& QuadAt(uint32_t index) const { return m_Quads[index]; }
+    const TextRun& TextAt(uint32_t index) const { return m_Texts[index]; }
+    std::string_view TextOf(const TextRun& run) const {
+        return std::string_view(m_Bytes).substr(run.offset, run.length);
+    }
+    bool Empty() const { return m_Commands.empty(); }
+
+private:
+    std::vector<Command> m_Commands;
+    std::vector<Quad> m_Quads;
+    std::vector<TextRun> m_Texts;
+    std::string m_Bytes;
+};
+
+// Pixels, RGBA, 8 bits a channel, rows from the top.
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+class IRenderer {
+public:
+    virtual ~IRenderer() = default;
+
+    // A texture of width x height RGBA pixels; an empty handle when it cannot be made.
+    virtual TextureHandle CreateTexture(int width, int height, TextureUsage usage) = 0;
+    // Replaces the whole texture: `pitch` bytes a row of RGBA pixels. False for an unknown handle.
+    virtual bool UpdateTexture(TextureHandle texture, const uint8_t* rgba, int pitch) = 0;
+    virtual void DestroyTexture(TextureHandle texture) = 0;
+
+    virtual void BeginFrame(Color clear) = 0;
+    virtual void Draw(const DrawList& list) = 0;
+    virtual void Present() = 0;
+
+    // The last presented frame at the output size; false when there is none to read.
+    virtual bool ReadPixels(PixelImage& out) = 0;
+    // Writes the last presented frame as a PNG file; false with the reason in `error`.
+    virtual bool SaveScreenshot(const std::filesystem::path& file, std::string& error) = 0;
+};
+
+} // namespace Engine
