@@ -27,7 +27,7 @@ void ExpectAt(const PngImage& image, float x, float y, const Rgba& expected, con
 
 std::vector<std::string> Args(const TestSupport::TempDir& dir, std::vector<std::string> more) {
     std::vector<std::string> args = {
-        "--headless", "--scene", "assets/scenes/screens.json", "--data-dir", (dir / "data").string(),
+        "--headless", "--scene", "titles/video/assets/scenes/screens.json", "--data-dir", (dir / "data").string(),
         "--seed",     "1"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
@@ -37,7 +37,7 @@ TEST(ScriptedPlay, TheShippedScriptWinsALevelAndTheFramesShowEachScreen) {
     TestSupport::TempDir dir;
     // Frames: wait 0.5 is 1-30, the tap 31-32, wait 1 is 33-92, the click 93-94, wait 0.5 is 95-124.
     const auto run =
-        TestSupport::RunApp("tovik-game", Args(dir, {"--script", "assets/scripts/screens.play", "--log",
+        TestSupport::RunApp("tovik-game", Args(dir, {"--script", "titles/video/assets/scripts/screens.play", "--log",
                                                      (dir / "log.txt").string(), "--screenshot-at",
                                                      "30:" + (dir / "ingame.png").string(), "--screenshot-at",
                                                      "92:" + (dir / "win.png").string(), "--screenshot-at",

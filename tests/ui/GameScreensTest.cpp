@@ -29,7 +29,7 @@ constexpr const char* LOSE = "Canvas/Screens/Lose";
 class GameScreens : public ::testing::Test {
 protected:
     GameScreens() {
-        std::ifstream in("assets/scenes/screens.json");
+        std::ifstream in("titles/video/assets/scenes/screens.json");
         std::stringstream text;
         text << in.rdbuf();
         boost::json::value scene = boost::json::parse(text.str());

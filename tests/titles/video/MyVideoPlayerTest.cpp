@@ -1,4 +1,4 @@
-#include "game/MyVideoPlayer.h"
+#include "video/MyVideoPlayer.h"
 #include "common/FrameworkHost.h"
 #include "engine/time/Time.h"
 #include "video/ClipFixture.h"

@@ -1,4 +1,4 @@
-#include "game/TouchRotate.h"
+#include "video/TouchRotate.h"
 #include "common/FrameworkHost.h"
 
 #include <gtest/gtest.h>

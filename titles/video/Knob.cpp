@@ -1,7 +1,7 @@
-#include "game/Knob.h"
+#include "video/Knob.h"
 
 #include "engine/core/Debug.h"
-#include "game/MyVideoPlayer.h"
+#include "video/MyVideoPlayer.h"
 
 namespace Tovik {
 

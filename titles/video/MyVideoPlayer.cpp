@@ -1,4 +1,4 @@
-#include "game/MyVideoPlayer.h"
+#include "video/MyVideoPlayer.h"
 
 #include "engine/render/Camera.h"
 #include "engine/input/Collider2D.h"

@@ -1,4 +1,4 @@
-#include "ui/ScreensPreviewController.h"
+#include "video/ScreensPreviewController.h"
 
 #include "data/PlayerSecret.h"
 #include "engine/core/Debug.h"

@@ -1,4 +1,4 @@
-#include "game/TouchRotate.h"
+#include "video/TouchRotate.h"
 
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"
