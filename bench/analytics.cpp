@@ -7,7 +7,7 @@
 
 #include "engine/play/HeadlessHost.h"
 #include "engine/store/PlayerPrefs.h"
-#include "framework/FrameworkRegistry.h"
+#include "kit/FrameworkRegistry.h"
 #include "services/ServiceData.h"
 #include "services/ServicesController.h"
 #include "services/analytics/IAnalyticEvent.h"

@@ -9,7 +9,7 @@
 #include "engine/play/HeadlessHost.h"
 #include "framework/EventController.h"
 #include "framework/EventList.h"
-#include "framework/FrameworkRegistry.h"
+#include "kit/FrameworkRegistry.h"
 #include "framework/IEventBehaviour.h"
 
 #include <atomic>

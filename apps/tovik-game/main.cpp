@@ -1,6 +1,6 @@
 // The game: its command line, the engine's run and the framework's components.
 #include "engine/sdl/GameRunner.h"
-#include "framework/FrameworkRegistry.h"
+#include "kit/FrameworkRegistry.h"
 
 #include <filesystem>
 #include <iostream>

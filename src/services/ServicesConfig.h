@@ -6,7 +6,7 @@
 #include "services/abtest/RemoteConfigData.h"
 #include "services/ads/AdsConfig.h"
 #include "services/missions/DailyMissionConfig.h"
-#include "tools/AdjustAnalyticEventConfig.h"
+#include "services/analytics/AdjustAnalyticEventConfig.h"
 
 #include <boost/describe/class.hpp>
 

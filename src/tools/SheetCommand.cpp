@@ -6,7 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/net/WebClient.h"
 #include "services/notifications/NotificationData.h"
-#include "tools/AdjustAnalyticEventConfig.h"
+#include "services/analytics/AdjustAnalyticEventConfig.h"
 #include "tools/GoogleSheetToCSV.h"
 #include "tools/GoogleSheetUtility.h"
 #include "tools/VantelEditorHelper.h"

@@ -2,7 +2,7 @@
 
 #include "common/EventRecorder.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "framework/FrameworkRegistry.h"
+#include "kit/FrameworkRegistry.h"
 
 namespace TestSupport {
 

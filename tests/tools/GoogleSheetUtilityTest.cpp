@@ -2,7 +2,7 @@
 
 #include "common/TestLog.h"
 #include "services/notifications/NotificationData.h"
-#include "tools/AdjustAnalyticEventConfig.h"
+#include "services/analytics/AdjustAnalyticEventConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "common/TempDir.h"
 
 #include "engine/net/WebClient.h"
-#include "tools/AdjustAnalyticEventConfig.h"
+#include "services/analytics/AdjustAnalyticEventConfig.h"
 #include "tools/GoogleSheetToCSV.h"
 #include "tools/VantelEditorHelper.h"
 

@@ -1,4 +1,4 @@
-#include "tools/AdjustAnalyticEventConfig.h"
+#include "services/analytics/AdjustAnalyticEventConfig.h"
 
 #include "data/JsonDotNetModule.h"
 #include "engine/core/Debug.h"

@@ -1,4 +1,4 @@
-#include "framework/FrameworkRegistry.h"
+#include "kit/FrameworkRegistry.h"
 
 #include "data/DataController.h"
 #include "debug/CheatCode.h"
