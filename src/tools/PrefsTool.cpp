@@ -4,6 +4,7 @@
 #include "data/SecurityLocalPrefs.h"
 #include "data/StringCipher.h"
 #include "engine/Application.h"
+#include "engine/BuildSettings.h"
 #include "engine/Debug.h"
 #include "engine/PlayerPrefs.h"
 
@@ -273,7 +274,13 @@ int PrefsTool::Run(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     }
     try {
-        int code = Execute(Parse(args), out, err);
+        const Options options = Parse(args);
+        // The store's keys come from the build settings: a bad one stops the tool before it
+        // reads or writes anything.
+        int code = Engine::BuildSettings::CheckForStart(err, "tovik-prefs");
+        if (code == 0) {
+            code = Execute(options, out, err);
+        }
         PlayerPrefs::Close();
         return code;
     } catch (const BadArguments& bad) {

@@ -3,6 +3,7 @@
 #include "data/JsonConvert.h"
 
 #include "data/JsonDotNetModule.h"
+#include "engine/BuildSettings.h"
 #include "engine/Debug.h"
 #include "engine/WebClient.h"
 #include "services/notifications/NotificationData.h"
@@ -393,6 +394,10 @@ int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, s
                       bool terminal) {
     if (args.empty()) {
         return UsageError(err, "no command given");
+    }
+    // The addresses and limits of every command are build settings: checked before any is used.
+    if (const int code = Engine::BuildSettings::CheckForStart(err, "tovik-sheet"); code != 0) {
+        return code;
     }
     const std::string& command = args[0];
     if (command == "rows") {

@@ -1,5 +1,6 @@
 #include "services/online/TimeServerModule.h"
 
+#include "engine/BuildSettings.h"
 #include "engine/Debug.h"
 #include "engine/Time.h"
 #include "engine/WebClient.h"
@@ -17,6 +18,8 @@ std::string SecondsText(double seconds) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(seconds));
     return ec == std::errc() ? std::string(buffer, end) : std::to_string(seconds);
 }
+
+const bool s_Rules = Engine::BuildSettings::Declare(TimeServerModule::URL_SETTING, Engine::SettingRule::HttpAddress());
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "services/online/UserLocationIP.h"
 
 #include "engine/Application.h"
+#include "engine/BuildSettings.h"
 #include "engine/Debug.h"
 #include "engine/WebClient.h"
 #include "engine/WebUtility.h"
@@ -9,6 +10,11 @@
 #include <cctype>
 
 namespace Tovik {
+namespace {
+
+const bool s_Rules = Engine::BuildSettings::Declare(UserLocationIP::URL_SETTING, Engine::SettingRule::HttpAddress());
+
+} // namespace
 
 UserLocationIP::UserLocationIP(Engine::Component& runner, const IJsonService& jsoner)
     : m_RoutineRunner(&runner), m_Jsoner(&jsoner) {
