@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/store/PlayerPrefs.h"
+#include "engine/store/BuildSettings.h"
 
 #include <filesystem>
 #include <optional>
@@ -273,7 +274,13 @@ int PrefsTool::Run(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     }
     try {
-        int code = Execute(Parse(args), out, err);
+        const Options options = Parse(args);
+        // The store's keys come from the build settings: a bad one stops the tool before it
+        // reads or writes anything.
+        int code = Engine::BuildSettings::CheckForStart(err, "tovik-prefs");
+        if (code == 0) {
+            code = Execute(options, out, err);
+        }
         PlayerPrefs::Close();
         return code;
     } catch (const BadArguments& bad) {

@@ -5,6 +5,7 @@
 #include "data/JsonDotNetModule.h"
 #include "engine/core/Debug.h"
 #include "engine/net/WebClient.h"
+#include "engine/store/BuildSettings.h"
 #include "services/notifications/NotificationData.h"
 #include "services/analytics/AdjustAnalyticEventConfig.h"
 #include "tools/GoogleSheetToCSV.h"
@@ -393,6 +394,10 @@ int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, s
                       bool terminal) {
     if (args.empty()) {
         return UsageError(err, "no command given");
+    }
+    // The addresses and limits of every command are build settings: checked before any is used.
+    if (const int code = Engine::BuildSettings::CheckForStart(err, "tovik-sheet"); code != 0) {
+        return code;
     }
     const std::string& command = args[0];
     if (command == "rows") {

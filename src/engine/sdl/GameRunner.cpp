@@ -95,6 +95,13 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
                 logFile.flush();
             });
     }
+    // The defaults file is taken whole before any setting is looked at.
+    try {
+        BuildSettings::LoadDefaults();
+    } catch (const BuildSettingsError& e) {
+        err << program << ": " << e.what() << "\n";
+        return 1;
+    }
     for (const auto& [key, value] : options.settings) {
         if (!BuildSettings::IsKnown(key)) {
             err << program << ": --set: unknown setting '" << key
@@ -104,6 +111,11 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         }
     }
     options.Apply();
+    // Every setting the run may read is checked now: a value it cannot use stops the start here,
+    // not in a lookup half-way through a frame.
+    if (const int code = BuildSettings::CheckForStart(err, program); code != 0) {
+        return code;
+    }
     std::string reason;
     if (!DataFolderWritable(Application::PersistentDataPath(), reason)) {
         err << program << ": the data folder " << Application::PersistentDataPath().string()
