@@ -5,6 +5,7 @@
 #include "engine/PlayScript.h"
 #include "engine/Vector.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ public:
     int Run(const PlayScript& script, std::string& message);
 
 private:
-    void Frames(int count);
+    void Frames(int64_t count);
     bool SeenSinceLastExpect(std::string_view text) const;
 
     IPlayHost& m_Host;
