@@ -215,6 +215,34 @@ TEST(GameBinary, RunsHeadlessWithoutADisplayAndWritesAScreenshot) {
     EXPECT_EQ(image.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
+TEST(GameBinary, AScreenshotOntoSomethingThatIsNotARegularFileExitsOneAndLeavesItAlone) {
+    struct Case {
+        const char* flag;
+        std::string value;
+        fs::path target;
+    };
+    GameRun run;
+    const fs::path folder = run.Dir() / "shots";
+    fs::create_directories(folder / "inside");
+    const Case cases[] = {
+        {"--screenshot", "/dev/full", "/dev/full"},
+        {"--screenshot", folder.string(), folder},
+        {"--screenshot-at", "1:/dev/full", "/dev/full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flag) + " " + c.value);
+        EXPECT_EQ(run.Run({"--frames", "2", "--scene", (kScenes / "minimal.json").string(), "--data-dir",
+                           run.DataDir().string(), c.flag, c.value}),
+                  1);
+        EXPECT_THAT(run.Err(), testing::HasSubstr("screenshot " + c.target.string() + " not written: " +
+                                                  c.target.string() + " exists and is not a regular file"));
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(fs::is_directory(folder / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(run.Dir()), fs::directory_iterator()), 4)
+        << "data, shots, out.txt, err.txt: no temporary file left";
+}
+
 TEST(GameBinary, QuitsCleanlyOnATerminationSignal) {
     GameRun run;
     pid_t pid = run.Start(
