@@ -23,10 +23,12 @@
 #include "video/Knob.h"
 #include "video/MyVideoPlayer.h"
 #include "video/TouchRotate.h"
+#include "video/VideoLevelController.h"
 #include "services/SaveLog.h"
 #include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
 #include "services/abtest/ABTestController.h"
+#include "services/ads/AdStandIn.h"
 #include "services/ads/AdsController.h"
 #include "services/ads/BannerAds.h"
 #include "services/ads/BannerAdsUI.h"
@@ -62,6 +64,7 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<ABTestController>("ABTestController");
     ComponentRegistry::Register<BannerAds>("BannerAds");
     ComponentRegistry::Register<BannerAdsUI>("BannerAdsUI");
+    ComponentRegistry::Register<AdStandIn>("AdStandIn");
     ComponentRegistry::Register<_TovikModules::CheatCode>("CheatCode");
     ComponentRegistry::Register<_TovikModules::LogViewer>("LogViewer");
     ComponentRegistry::Register<CheatCodeController>("CheatCodeController");
@@ -76,6 +79,7 @@ void RegisterFrameworkComponents() {
     ComponentRegistry::Register<TouchRotate>("TouchRotate");
     ComponentRegistry::Register<MyVideoPlayer>("MyVideoPlayer");
     ComponentRegistry::Register<Knob>("Knob");
+    ComponentRegistry::Register<VideoLevelController>("VideoLevelController");
     ComponentRegistry::Register<EffectUI>("EffectUI");
     ComponentRegistry::Register<ScreenUI>("ScreenUI");
     ComponentRegistry::Register<BasePopup>("BasePopup");

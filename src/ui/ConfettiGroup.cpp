@@ -56,7 +56,8 @@ void ConfettiGroup::StopConfetti() {
     StopAllCoroutines();
     for (size_t i = 0; i < gameObject().ChildCount(); ++i) {
         if (auto* effect = gameObject().GetChild(i)->GetComponent<Engine::ParticleSystem>()) {
-            effect->Stop();
+            // Ended means gone: the next level starts without the last show's pieces over it.
+            effect->Stop(true);
         }
     }
 }

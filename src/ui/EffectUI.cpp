@@ -22,6 +22,19 @@ void EffectUI::KillEffects(const Engine::GameObject& obj) {
     Engine::Tweens::Kill(IdFor(ActionType::HIDE, obj));
 }
 
+void EffectUI::RestoreOpacity(Engine::GameObject& obj) {
+    auto* group = obj.GetComponent<Engine::CanvasGroup>();
+    if (!group) {
+        return;
+    }
+    for (const EffectUI* e : obj.GetComponents<EffectUI>()) {
+        if (e->effect == EffectType::GROUP_CANVAS_FADE) {
+            group->alpha = 1.0f;
+            return;
+        }
+    }
+}
+
 void EffectUI::DoShowHide(Engine::GameObject* obj, bool isShow, std::function<void(bool)> onDone) {
     if (!obj) {
         return;
@@ -40,6 +53,9 @@ void EffectUI::DoShowHide(Engine::GameObject* obj, bool isShow, std::function<vo
         chosen->onDone = std::move(onDone);
         chosen->Run(isShow);
         return;
+    }
+    if (isShow) {
+        RestoreOpacity(*obj);
     }
     obj->SetActive(isShow);
     if (onDone) {
@@ -65,6 +81,9 @@ void EffectUI::Run(bool isShow) {
         }
     };
     if (effect == EffectType::INSTANTLY) {
+        if (isShow) {
+            RestoreOpacity(obj);
+        }
         obj.SetActive(isShow);
         finish();
         return;

@@ -33,6 +33,9 @@ public:
     static void DoShowHide(Engine::GameObject* obj, bool isShow, std::function<void(bool)> onDone);
     // Stops, without completing them, the show and hide animations running on `obj`.
     static void KillEffects(const Engine::GameObject& obj);
+    // An instant show after a stopped fade: an object whose opacity a fade of its own drives is
+    // made fully opaque again (an authored opacity without a fade is left alone).
+    static void RestoreOpacity(Engine::GameObject& obj);
     // Runs this component's own effect on its object, with no callback.
     void TestEffect();
     // "EffectUI_" + action name + the object's instance number: the tag of its animations.

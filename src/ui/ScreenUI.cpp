@@ -52,6 +52,9 @@ void ScreenUI::SetActive(bool isActive) {
     m_IsShow = isActive;
     // A fade still running from an earlier Show or Hide would undo this switch when it ends.
     EffectUI::KillEffects(gameObject());
+    if (isActive) {
+        EffectUI::RestoreOpacity(gameObject());
+    }
     gameObject().SetActive(isActive);
     if (isActive) {
         onShowDone.Invoke();

@@ -64,6 +64,26 @@ TEST_F(GuiTest, AButtonIsPressedByAPressAndReleaseOnItButNotByOneBegunElsewhere)
     EXPECT_FALSE(Engine::Gui::WantsPointer());
 }
 
+// A press held for frames claims the pointer only over something the GUI drew: over the
+// button while it is held, and never over the bare screen around it.
+TEST_F(GuiTest, AHeldPressIsTheGuisOnlyOverOneOfItsControls) {
+    panel.draw = [&] { Engine::Gui::Button({100, 100, 200, 80}, "Go", Engine::Gui::Skin().button); };
+    host.Step();
+    struct Case {
+        float x, y;
+        bool claimed;
+    };
+    for (const Case c : {Case{600, 900, false}, Case{150, 140, true}}) {
+        Down(c.x, c.y);
+        for (int frame = 0; frame < 6; ++frame) {
+            host.Step();
+            EXPECT_EQ(Engine::Gui::WantsPointer(), c.claimed) << c.x << "," << c.y << " frame " << frame;
+        }
+        Up(c.x, c.y);
+        host.Step(2);
+    }
+}
+
 TEST_F(GuiTest, ATextFieldEditsWithTypedTextAndHoldsTheKeyboardMeanwhile) {
     std::string text = "ab";
     panel.draw = [&] { text = Engine::Gui::TextField({100, 100, 400, 80}, text, Engine::Gui::Skin().textField); };

@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+#include <vector>
+
 using Engine::LaunchOptions;
 using Args = std::vector<std::string>;
 
@@ -105,10 +109,19 @@ TEST(LaunchOptions, AppliesToTheApplicationAndSettingsAndFindsTheSceneUnderTheAs
     EXPECT_EQ(Engine::Application::PersistentDataPath(), dataDir);
     EXPECT_EQ(Engine::BuildSettings::Get("launch.test"), "on");
 
-    o.scene = "assets/config/build.json"; // exists from the source tree, where tests run
-    EXPECT_TRUE(std::filesystem::exists(o.ResolveScene()));
-    o.scene = "assets/scenes/nowhere.json";
-    EXPECT_EQ(o.ResolveScene(), Engine::Assets::Root().parent_path() / "assets/scenes/nowhere.json");
+    // The assets folder need not be called "assets" ($TOVIK_ASSETS_DIR=/x/pack).
+    const auto pack = host.DataDir() / "pack";
+    Engine::Assets::SetRoot(pack);
+    const std::vector<std::pair<std::filesystem::path, std::filesystem::path>> scenes = {
+        {LaunchOptions::DEFAULT_SCENE, pack / "scenes/main.json"},
+        {"assets/scenes/screens.json", pack / "scenes/screens.json"},
+        {"scenes/other.json", pack / "scenes/other.json"},
+        {dataDir / "mine.json", dataDir / "mine.json"},
+    };
+    for (const auto& [given, resolved] : scenes) {
+        o.scene = given;
+        EXPECT_EQ(o.ResolveScene(), resolved) << given;
+    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "data/PlayerSecret.h"
 #include "engine/core/Application.h"
 #include "engine/store/BuildSettings.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/video/VideoPlayer.h"
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
@@ -64,14 +66,41 @@ TEST(MainSceneTest, ShippedGameWaitsForConsentThenPlaysLevelsThroughItsScreens) 
     EXPECT_TRUE(host.HasLog("List Update AB Action Not Equal List AB Test"));
     EXPECT_EQ(Pool::Get<Game>()->timeDelayFullAds, 30.0f);
 
+    // A new game ends the win's confetti show there and then, and the video starts over.
+    auto* video = host.Find("VideoPlayer")->GetComponent<Engine::VideoPlayer>();
+    auto particles = [&] {
+        size_t alive = 0;
+        for (const char* burst : {"Confetti/Burst0", "Confetti/Burst1", "Confetti/Burst2", "Confetti/Burst3"}) {
+            alive += host.Find(burst)->GetComponent<Engine::ParticleSystem>()->ParticleCount();
+        }
+        return alive;
+    };
+    ASSERT_TRUE(host.Click("Canvas/Screens/InGame/BtnWin"));
+    host.Step(40);
+    EXPECT_GT(particles(), 0u);
+    EXPECT_GT(video->Frame(), 10);
+    EventController::RaiseEvent(EventList::GamePlay::NEW_GAME);
+    EXPECT_EQ(particles(), 0u);
+    EXPECT_EQ(video->Frame(), 0);
+    EXPECT_TRUE(video->IsPlaying());
+
     ASSERT_TRUE(host.Click("Canvas/Screens/InGame/BtnWin"));
     host.Step(30);
     EXPECT_EQ(gamePlay->GameState(), Pool::Get<ScreenLevelWin>().Get());
-    EXPECT_EQ(Pool::Get<PlayerSecret>()->level, 2);
+    EXPECT_EQ(Pool::Get<PlayerSecret>()->level, 3);
+    // NEXT: the ad stand-in covers the screen, the video waits under it, and the next level comes
+    // when it has closed, three seconds on, with the video from its first frame.
     ASSERT_TRUE(host.Click("Canvas/Screens/Win/BtnNext"));
     host.Step(30);
+    EXPECT_TRUE(host.Find("AdStandIn/Canvas/Panel")->activeInHierarchy());
+    EXPECT_FALSE(video->IsPlaying());
+    EXPECT_EQ(gamePlay->GameState(), Pool::Get<ScreenLevelWin>().Get());
+    host.AdvanceTime(2.6);
+    EXPECT_FALSE(host.Find("AdStandIn/Canvas/Panel")->activeInHierarchy());
     EXPECT_EQ(gamePlay->GameState(), Pool::Get<ScreenInGame>().Get());
-    EXPECT_EQ(host.Find("Canvas/Screens/InGame/TxtLevel")->GetComponent<Engine::Text>()->text, "LEVEL 2");
+    EXPECT_TRUE(video->IsPlaying());
+    EXPECT_LT(video->Frame(), 10);
+    EXPECT_EQ(host.Find("Canvas/Screens/InGame/TxtLevel")->GetComponent<Engine::Text>()->text, "LEVEL 3");
     // The interstitial of the first level end, through the local ad stand-in.
     EXPECT_NE(
         ReadAll(host.DataDir() / "ads_events.jsonl").find(R"("kind":"show","placement":"INTERSTITIAL")"),
@@ -80,7 +109,7 @@ TEST(MainSceneTest, ShippedGameWaitsForConsentThenPlaysLevelsThroughItsScreens) 
     ASSERT_TRUE(host.Click("Canvas/Screens/InGame/BtnLose"));
     host.Step(30);
     EXPECT_EQ(gamePlay->GameState(), Pool::Get<ScreenLevelLose>().Get());
-    EXPECT_EQ(Pool::Get<PlayerSecret>()->level, 2);
+    EXPECT_EQ(Pool::Get<PlayerSecret>()->level, 3);
     // On a device the bottom ad area waits for the ads' start-up event, then takes the banner's
     // height: the stand-in's 50 density-independent pixels at 320 dpi, on the reference screen.
     auto* area = host.Find("Canvas/BottomAds")->GetComponent<Engine::RectTransform>();

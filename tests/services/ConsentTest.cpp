@@ -82,6 +82,23 @@ TEST_F(ConsentTest, APrivacyAddressThatIsNotAWebAddressOpensNothing) {
     }
 }
 
+// Nothing on the PATH opens addresses: the player still learns where the policy is.
+TEST_F(ConsentTest, WithoutABrowserOpenerThePrivacyAddressIsInTheLog) {
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", host.DataDir().c_str(), 1);
+    unsetenv("TOVIK_NO_OPEN");
+    host.LoadSceneString(kScene);
+    host.Step();
+    ButtonAt("Consent/Canvas/Panel/Privacy").Press();
+    setenv("PATH", path.c_str(), 1);
+    bool told = false;
+    for (const auto& line : host.Logs()) {
+        told = told || (line.type == Engine::LogType::Warning &&
+                        line.message.find("https://tovik.example/privacy") != std::string::npos);
+    }
+    EXPECT_TRUE(told);
+}
+
 TEST_F(ConsentTest, UnsetSceneReferencesAreNamedAndTheGameStaysHeld) {
     host.LoadSceneString(R"({"objects": [
       {"name": "Consent", "components": [{"type": "ConsentController"}]},

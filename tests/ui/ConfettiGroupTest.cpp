@@ -62,6 +62,9 @@ TEST(ConfettiGroup, EffectsFireHalfASecondApartAtTheTenthCandidateWhenNoneKeepsI
 
     group->StopConfetti();
     EXPECT_EQ(playing(), (std::vector<bool>{false, false, false, false}));
+    for (const char* name : names) {
+        EXPECT_EQ(host.Find(name)->GetComponent<Engine::ParticleSystem>()->ParticleCount(), 0u) << name;
+    }
 }
 
 } // namespace

@@ -156,26 +156,30 @@ TEST_F(Screens, AHideDuringTheShowFadeStopsItAndFadesOutFromOpaque) {
     EXPECT_FALSE(Active("B"));
 }
 
-TEST_F(Screens, AShowDuringTheHideFadeLeavesTheScreenShownAndOn) {
-    for (bool instant : {false, true}) {
-        SCOPED_TRACE(instant ? "shown again with SetActive" : "shown again with Show");
-        S("B").Show();
-        Wait(0.4);
-        S("B").Hide();
-        Wait(0.2);
-        Take();
-        if (instant) {
-            S("B").SetActive(true);
-        } else {
-            S("B").Show();
+// B fades both ways; C shows at once and fades out. Shown again half-way through the fade-out,
+// each is on, shown and fully opaque for good.
+TEST_F(Screens, AShowDuringTheHideFadeLeavesTheScreenFullyShownAndOn) {
+    for (const char* name : {"B", "C"}) {
+        for (bool instant : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (instant ? ": shown again with SetActive" : ": shown again with Show"));
+            S(name).SetActive(true);
+            S(name).Hide();
+            Wait(0.2);
+            Take();
+            if (instant) {
+                S(name).SetActive(true);
+            } else {
+                S(name).Show();
+            }
+            Wait(1.0);
+            EXPECT_TRUE(S(name).IsShow());
+            EXPECT_TRUE(Active(name)) << "the stopped hide fade never switches it off";
+            EXPECT_EQ(Alpha(name), 1.0f) << "shown means fully shown";
+            for (const auto& line : Take()) {
+                EXPECT_NE(line, std::string(name) + ".onHideDone") << "the stopped hide fade never reports its end";
+            }
+            S(name).SetActive(false);
         }
-        Wait(1.0);
-        EXPECT_TRUE(S("B").IsShow());
-        EXPECT_TRUE(Active("B")) << "the stopped hide fade never switches it off";
-        for (const auto& line : Take()) {
-            EXPECT_NE(line, "B.onHideDone") << "the stopped hide fade never reports its end";
-        }
-        S("B").SetActive(false);
     }
 }
 

@@ -66,6 +66,79 @@ void MyVideoPlayer::Start() {
         }
     }
     HideHints();
+    if (endHint) {
+        endHint->SetActive(false);
+    }
+    m_Ready = true;
+}
+
+void MyVideoPlayer::Restart() {
+    if (!m_Ready) {
+        return;
+    }
+    // A settle still running from the last level would keep the bar off the new playback.
+    StopAllCoroutines();
+    videoIsJumping = false;
+    m_Held = false;
+    SetAtEnd(false);
+    Seek(0);
+    videoIsPlaying = true;
+    videoPlayer->Play();
+    btnPause->SetActive(true);
+    btnPlay->SetActive(false);
+    HideHints();
+}
+
+void MyVideoPlayer::HoldForCover(bool covered) {
+    if (!m_Ready || covered == m_Covered) {
+        return;
+    }
+    m_Covered = covered;
+    if (covered) {
+        m_Held = videoPlayer->IsPlaying();
+        videoPlayer->Pause();
+    } else if (m_Held) {
+        m_Held = false;
+        videoPlayer->Play();
+    }
+}
+
+void MyVideoPlayer::CheckEnd() {
+    // Without a hint to show, the end is a plain last frame, as the player always had it.
+    const std::uint64_t count = videoPlayer->FrameCount();
+    if (count == 0 || !endHint) {
+        return;
+    }
+    const bool onLast = videoPlayer->Frame() >= static_cast<std::int64_t>(count) - 1;
+    if (m_AtEnd) {
+        if (!onLast) {
+            SetAtEnd(false); // scrubbed back from the end
+        }
+        return;
+    }
+    // Playback paused itself on the last frame while the player meant it to play.
+    if (onLast && videoIsPlaying && !videoPlayer->IsPlaying() && !knobIsDragging && !m_Held) {
+        VideoStop();
+        SetAtEnd(true);
+    }
+}
+
+void MyVideoPlayer::SetAtEnd(bool atEnd) {
+    m_AtEnd = atEnd;
+    if (endHint) {
+        endHint->SetActive(atEnd);
+    }
+}
+
+bool MyVideoPlayer::OverPlane(Engine::Vector2 world) const {
+    if (!cinemaPlane) {
+        return false;
+    }
+    // The plane is a unit square under its world place.
+    const Engine::Transform& plane = cinemaPlane->transform();
+    const Vector3 centre = plane.Position();
+    const Vector3 size = plane.LossyScale();
+    return std::abs(world.x - centre.x) <= std::abs(size.x) / 2 && std::abs(world.y - centre.y) <= std::abs(size.y) / 2;
 }
 
 void MyVideoPlayer::OnDisable() {
@@ -83,7 +156,8 @@ void MyVideoPlayer::Update() {
         knobPlace.localPosition = {bar.localPosition.x + r * progressBarWidth, knobPlace.localPosition.y, 0};
     }
     CheckStops();
-    if (Engine::Input::GetMouseButtonUp(0)) {
+    CheckEnd();
+    if (Engine::Input::GetMouseButtonUp(0) && !m_Covered) {
         Tap();
     }
 }
@@ -96,6 +170,10 @@ void MyVideoPlayer::Tap() {
     const Engine::Vector2 pointer = Engine::Input::MousePosition();
     const Vector3 world = camera->ScreenToWorldPoint({pointer.x, pointer.y, 0});
     Engine::Collider2D* hit = Engine::Physics2D::OverlapPoint({world.x, world.y});
+    if (m_AtEnd && ((hit && hit->gameObject().CompareTag(btnPlay->GetTag())) || OverPlane({world.x, world.y}))) {
+        Restart();
+        return;
+    }
     if (hit && hit->gameObject().CompareTag(btnPause->GetTag())) {
         BtnPlayVideo();
     }

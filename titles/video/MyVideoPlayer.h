@@ -1,7 +1,9 @@
 #pragma once
 // The interactive video: the progress bar and the knob follow playback, the knob scrubs the video
-// frame by frame, and authored stop frames pause it with their hand hint. Lives on the object of
-// the video playback component. Main thread only.
+// frame by frame, and authored stop frames pause it with their hand hint. With an end hint, when
+// playback reaches the clip's end the player pauses there showing it, and a tap on the plane or
+// the play button watches the clip again from the first frame. Lives on the object of the video playback
+// component. Main thread only.
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/core/Object.h"
@@ -35,11 +37,21 @@ public:
     bool videoIsPlaying = true;
     // Found on the player's own object at start.
     Engine::Ref<Engine::VideoPlayer> videoPlayer;
+    // Shown while the clip stands at its end after playing there. Without one the end is a plain
+    // last frame (no pause, no watching again).
+    Engine::Ref<Engine::GameObject> endHint;
 
     // The pointer's press on the knob, each frame it stays pressed after that, and its release.
     void KnobOnPressDown();
     void KnobOnDrag();
     void KnobOnRelease();
+    // The clip from its first frame, playing, with nothing of the last run left (hints, settle).
+    // Before the player has started this is what its start does anyway: nothing happens.
+    void Restart();
+    // While something covers the game (an ad), playback pauses and taps are not the player's;
+    // uncovered, it plays on if it was playing.
+    void HoldForCover(bool covered);
+    bool IsAtEnd() const { return m_AtEnd; }
 
     void Start() override;
     void Update() override;
@@ -48,7 +60,8 @@ public:
     BOOST_DESCRIBE_CLASS(MyVideoPlayer, (),
                          (cinemaPlane, btnPlay, btnPause, knob, progressBar, progressBarBG, maxKnobValue,
                           newKnobX, maxKnobX, minKnobX, knobPosY, simpleKnobValue, knobValue,
-                          progressBarWidth, knobIsDragging, videoIsJumping, videoIsPlaying),
+                          progressBarWidth, knobIsDragging, videoIsJumping, videoIsPlaying, endHint,
+                          HoldForCover),
                          (), (timeFrame, handAnim))
 
 private:
@@ -61,6 +74,9 @@ private:
     void CalcKnobSimpleValue();
     Engine::Routine ClearJumpingLater();
     void CheckStops();
+    void CheckEnd();
+    void SetAtEnd(bool atEnd);
+    bool OverPlane(Engine::Vector2 world) const;
     // Every seek of the player goes here: a stop whose window the frame has left is let go.
     void Seek(std::int64_t frame);
     void ReleaseLatches();
@@ -75,6 +91,10 @@ private:
     std::int64_t m_LastChecked = -1;
     std::uint64_t m_SeeksAtCheck = 0; // the playback component's seek count at the last check
     bool m_NoWidth = false;
+    bool m_Ready = false;   // started with every part
+    bool m_AtEnd = false;   // paused at the clip's end by playback reaching it
+    bool m_Covered = false;
+    bool m_Held = false;    // paused by a cover, to play on after it
 };
 
 } // namespace Tovik

@@ -142,7 +142,8 @@ void Application::OpenURL(const std::string& url) {
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-        Debug::LogWarning("OpenURL: xdg-open is not available");
+        // The address is all a player has then: it goes into the log to be opened by hand.
+        Debug::LogWarning("OpenURL: xdg-open is not available; open " + url + " yourself");
     }
 }
 

@@ -321,7 +321,9 @@ struct GuiState final : GuiRendererClient {
             CloseTop();
         }
         ImGuiContext& g = *imgui;
-        holdingControl = ImGui::IsAnyItemActive();
+        // A press on the full-screen root's empty space makes the library "move" the root; that
+        // is no window of ours under the pointer, so the game keeps that press.
+        holdingControl = ImGui::IsAnyItemActive() && !(root && g.ActiveId == root->MoveId);
         lastRects.swap(drawnRects);
         drawnRects.clear();
         wantsKeyboard =

@@ -161,11 +161,21 @@ void LaunchOptions::Apply() const {
 }
 
 std::filesystem::path LaunchOptions::ResolveScene() const {
+    // "assets/..." names the assets folder, whatever that folder is called ($TOVIK_ASSETS_DIR may
+    // point anywhere), so it is looked up there before the current folder.
+    auto part = scene.begin();
+    if (!scene.is_absolute() && part != scene.end() && *part == "assets") {
+        std::filesystem::path rest;
+        for (++part; part != scene.end(); ++part) {
+            rest /= *part;
+        }
+        return Assets::Root() / rest;
+    }
     std::error_code ec;
     if (scene.is_absolute() || std::filesystem::exists(scene, ec)) {
         return scene;
     }
-    return Assets::Root().parent_path() / scene;
+    return Assets::Root() / scene;
 }
 
 } // namespace Engine

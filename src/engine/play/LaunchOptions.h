@@ -36,8 +36,9 @@ struct LaunchOptions {
 
     // Hands the options to Application, Random and BuildSettings.
     void Apply() const;
-    // The scene file as given when it exists from the current folder, else under the assets
-    // root's parent (where "assets/..." paths start).
+    // "assets/X" is X in the assets folder (Assets::Root(), whatever its name); any other path is
+    // taken as given when it is absolute or exists from the current folder, else under the
+    // assets folder.
     std::filesystem::path ResolveScene() const;
 };
 

@@ -48,6 +48,9 @@ Vector2 SpriteSystem::ToDrawPoint(const Camera& camera, Vector3 world) {
 }
 
 void SpriteSystem::Draw(DrawList& list) {
+    m_Order.clear();
+    m_OverNext = 0;
+    m_FrameCamera = nullptr;
     if (m_Items.empty()) {
         return;
     }
@@ -55,6 +58,7 @@ void SpriteSystem::Draw(DrawList& list) {
     if (!camera) {
         return;
     }
+    m_FrameCamera = camera;
     m_Order.assign(m_Items.begin(), m_Items.end());
     // Insertion sort: stable, and no allocation in a steady frame.
     for (size_t i = 1; i < m_Order.size(); ++i) {
@@ -67,7 +71,25 @@ void SpriteSystem::Draw(DrawList& list) {
         m_Order[j] = d;
     }
     for (WorldDrawable* d : m_Order) {
-        d->Draw(list, *camera);
+        if (!d->overCanvases) {
+            d->Draw(list, *camera);
+        }
+    }
+}
+
+void SpriteSystem::DrawOverCanvases(DrawList& list, const int* order) {
+    if (!m_FrameCamera) {
+        return;
+    }
+    for (; m_OverNext < m_Order.size(); ++m_OverNext) {
+        WorldDrawable* d = m_Order[m_OverNext];
+        if (!d->overCanvases) {
+            continue;
+        }
+        if (order && d->sortingOrder >= *order) {
+            return;
+        }
+        d->Draw(list, *m_FrameCamera);
     }
 }
 

@@ -573,7 +573,7 @@ void World::Frame() {
     }
     RunHooks(FramePhase::DrawWorld);
     if (m_Renderer) {
-        m_Ui->Draw(m_Draws);
+        m_Ui->Draw(m_Draws, m_Sprites.get());
     }
     RunHooks(FramePhase::DrawCanvases);
     if (m_Renderer) {

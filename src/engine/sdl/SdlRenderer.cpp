@@ -56,6 +56,7 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [id, texture] : m_Textures) {
         SDL_DestroyTexture(texture);
     }
+    DestroyDeferred();
     if (m_Renderer) {
         SDL_DestroyRenderer(m_Renderer);
     }
@@ -91,13 +92,51 @@ bool SdlRenderer::UpdateTexture(TextureHandle texture, const uint8_t* rgba, int 
 
 void SdlRenderer::DestroyTexture(TextureHandle texture) {
     auto it = m_Textures.find(texture.id);
-    if (it != m_Textures.end()) {
-        SDL_DestroyTexture(it->second);
-        m_Textures.erase(it);
+    if (it == m_Textures.end()) {
+        return;
     }
+    // The kept frame may still draw it (a text texture let go at the frame's end).
+    if (m_Target && !m_KeptDrawn) {
+        m_ToDestroy.emplace_back(it->first, it->second);
+    } else {
+        SDL_DestroyTexture(it->second);
+    }
+    m_Textures.erase(it);
+}
+
+void SdlRenderer::DestroyDeferred() {
+    for (const auto& [id, texture] : m_ToDestroy) {
+        SDL_DestroyTexture(texture);
+    }
+    m_ToDestroy.clear();
+}
+
+SDL_Texture* SdlRenderer::DrawnTexture(TextureHandle texture) const {
+    if (SDL_Texture* live = NativeTexture(texture)) {
+        return live;
+    }
+    for (const auto& [id, dying] : m_ToDestroy) {
+        if (id == texture.id) {
+            return dying;
+        }
+    }
+    return nullptr;
 }
 
 void SdlRenderer::BeginFrame(Color clear) {
+    if (m_Target) {
+        DestroyDeferred();
+        m_KeptClear = clear;
+        m_Kept.Clear();
+        m_KeptGui = nullptr;
+        m_KeptGuiContext = nullptr;
+        m_KeptDrawn = false;
+        return;
+    }
+    Clear(clear);
+}
+
+void SdlRenderer::Clear(Color clear) {
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_Renderer, Channel(clear.r), Channel(clear.g), Channel(clear.b),
                            Channel(clear.a));
@@ -106,6 +145,37 @@ void SdlRenderer::BeginFrame(Color clear) {
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
+    if (!m_Target) {
+        DrawNow(list);
+        return;
+    }
+    for (const DrawList::Command& command : list.Commands()) {
+        if (command.kind == DrawList::Kind::Text) {
+            const TextRun& run = list.TextAt(command.index);
+            m_Kept.AddText(list.TextOf(run), run.position, run.size, run.color);
+        } else {
+            m_Kept.AddQuad(list.QuadAt(command.index));
+        }
+    }
+}
+
+void SdlRenderer::Rasterise() {
+    if (m_KeptDrawn) {
+        return;
+    }
+    m_KeptDrawn = true;
+    ++m_Rasterised;
+    Clear(m_KeptClear);
+    DrawNow(m_Kept);
+    if (m_KeptGui) {
+        RenderGuiNow(*m_KeptGui);
+    }
+    // Queued drawing reaches the surface before its pixels are copied.
+    SDL_RenderFlush(m_Renderer);
+    DestroyDeferred();
+}
+
+void SdlRenderer::DrawNow(const DrawList& list) {
     for (const DrawList::Command& command : list.Commands()) {
         if (command.kind == DrawList::Kind::Text) {
             if (m_TextDrawer) {
@@ -116,7 +186,7 @@ void SdlRenderer::Draw(const DrawList& list) {
         }
         const Quad& quad = list.QuadAt(command.index);
         const SDL_FRect dest{quad.dest.x, quad.dest.y, quad.dest.w, quad.dest.h};
-        SDL_Texture* texture = NativeTexture(quad.texture);
+        SDL_Texture* texture = DrawnTexture(quad.texture);
         if (!texture) {
             SDL_SetRenderDrawColor(m_Renderer, Channel(quad.tint.r), Channel(quad.tint.g),
                                    Channel(quad.tint.b), Channel(quad.tint.a));
@@ -161,6 +231,7 @@ bool SdlRenderer::ReadPixels(PixelImage& out) {
         return false;
     }
     if (m_Target) {
+        Rasterise();
         out.width = m_Target->w;
         out.height = m_Target->h;
         out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);

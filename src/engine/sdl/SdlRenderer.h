@@ -1,7 +1,8 @@
 #pragma once
 // The SDL renderer: an SDL_Renderer on a window, or the software renderer on an offscreen surface
 // (headless runs and screenshots). It draws at the reference screen size and scales to its output.
-// Main thread only.
+// Offscreen, a frame is kept as its draw list and rasterised only when its pixels are read, so a
+// long scripted run pays for the frames it photographs, not for every frame. Main thread only.
 #include "engine/render/Renderer.h"
 #include "engine/gui/GuiRenderer.h"
 
@@ -9,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -52,9 +55,20 @@ public:
     void RenderGui(ImDrawData& data) override;
     void DetachGui(GuiRendererClient& client) override;
 
+    // Offscreen frames rasterised so far (each read of a new frame draws it once).
+    int FramesRasterised() const { return m_Rasterised; }
+
 private:
     SdlRenderer() = default;
     bool Capture();
+    void Clear(Color clear);
+    void DrawNow(const DrawList& list);
+    void RenderGuiNow(ImDrawData& data);
+    // Offscreen: draws the kept frame into the surface if it has not been yet.
+    void Rasterise();
+    void DestroyDeferred();
+    // A live texture, or one let go that the kept frame still draws.
+    SDL_Texture* DrawnTexture(TextureHandle texture) const;
 
     SDL_Renderer* m_Renderer = nullptr;
     SDL_Surface* m_Target = nullptr; // offscreen: what the renderer draws into
@@ -65,6 +79,16 @@ private:
     bool m_Presented = false;
     GuiRendererClient* m_GuiClient = nullptr;
     PixelImage m_LastFrame; // a window's captured frame
+    // The offscreen frame as drawn: its clear colour, its list and the GUI's output (valid until
+    // that GUI's next frame), and whether the surface shows it yet.
+    Color m_KeptClear;
+    DrawList m_Kept;
+    ImDrawData* m_KeptGui = nullptr;
+    void* m_KeptGuiContext = nullptr;
+    bool m_KeptDrawn = true;
+    int m_Rasterised = 0;
+    // Textures let go while the kept frame may still be drawn; freed when the next frame begins.
+    std::vector<std::pair<uint32_t, SDL_Texture*>> m_ToDestroy;
 };
 
 } // namespace Engine

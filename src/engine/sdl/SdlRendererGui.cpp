@@ -19,13 +19,32 @@ void SdlRenderer::BeginGuiFrame(GuiRendererClient& client) {
 }
 
 void SdlRenderer::RenderGui(ImDrawData& data) {
-    if (m_GuiClient) {
-        ImGui_ImplSDLRenderer_RenderDrawData(&data);
+    if (!m_GuiClient) {
+        return;
     }
+    if (m_Target) {
+        m_KeptGui = &data;
+        m_KeptGuiContext = ImGui::GetCurrentContext();
+        return;
+    }
+    ImGui_ImplSDLRenderer_RenderDrawData(&data);
+}
+
+void SdlRenderer::RenderGuiNow(ImDrawData& data) {
+    // The back end's state lives in the GUI's own library context.
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(static_cast<ImGuiContext*>(m_KeptGuiContext));
+    ImGui_ImplSDLRenderer_RenderDrawData(&data);
+    ImGui::SetCurrentContext(previous);
 }
 
 void SdlRenderer::DetachGui(GuiRendererClient& client) {
     if (m_GuiClient == &client) {
+        // Its output goes with it; a kept frame is read without the GUI rather than from freed data.
+        if (m_KeptGui && !m_KeptDrawn) {
+            Rasterise();
+        }
+        m_KeptGui = nullptr;
         ImGui_ImplSDLRenderer_Shutdown();
         m_GuiClient = nullptr;
     }

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/render/SpriteSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,14 +50,21 @@ void UISystem::Layout() {
     }
 }
 
-void UISystem::Draw(DrawList& list) {
+void UISystem::Draw(DrawList& list, SpriteSystem* world) {
     for (Canvas* canvas : m_Order) {
+        if (world) {
+            // Under this canvas go those of a lower order; an equal order draws over it.
+            world->DrawOverCanvases(list, &canvas->sortingOrder);
+        }
         for (const Canvas::Node& node : canvas->Nodes()) {
             if (node.rect) {
                 node.graphic->Draw(list, node.rect->ScreenRect(), std::abs(node.rect->ToScreen().scale.y),
                                    node.alpha);
             }
         }
+    }
+    if (world) {
+        world->DrawOverCanvases(list, nullptr);
     }
 }
 

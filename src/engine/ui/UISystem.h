@@ -18,8 +18,9 @@ public:
 
     // Lays out every root canvas (nested ones go with their root), lowest sortingOrder first.
     void Layout();
-    // Appends every canvas's graphics, in draw order, from the last Layout.
-    void Draw(class DrawList& list);
+    // Appends every canvas's graphics, in draw order, from the last Layout; the world's drawables
+    // over the canvases go between them by sortingOrder.
+    void Draw(class DrawList& list, class SpriteSystem* world = nullptr);
     // Root canvases in draw order, from the last Layout.
     const std::vector<Canvas*>& Canvases() const { return m_Order; }
 

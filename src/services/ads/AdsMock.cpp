@@ -4,6 +4,7 @@
 #include "engine/time/Time.h"
 #include "services/LocalStandIn.h"
 #include "services/ServiceFaults.h"
+#include "services/ads/AdStandIn.h"
 #include "services/ads/AdsStateData.h"
 
 namespace Tovik {
@@ -13,12 +14,16 @@ std::filesystem::path AdsMock::EventFilePath() {
 }
 
 void AdsMock::Record(std::string_view kind, AdsEnum adsType) const {
+    Record(kind, adsType, IsFilled());
+}
+
+void AdsMock::Record(std::string_view kind, AdsEnum adsType, bool loaded) const {
     std::string line = "{\"time\":\"" + LocalStandIn::UtcStamp() + "\",\"source\":\"mock\",\"kind\":\"";
     line += kind;
     line += "\",\"placement\":\"";
     line += AdsEnumName(adsType);
     line += "\",\"loaded\":";
-    line += IsFilled() ? "true" : "false";
+    line += loaded ? "true" : "false";
     line += "}";
     LocalStandIn::AppendLine(EventFilePath(), line);
 }
@@ -29,9 +34,22 @@ void AdsMock::Load(AdsEnum adsType, AdsCallback loadCallback) {
 }
 
 void AdsMock::Show(AdsEnum adsType, AdsCallback showCallback) {
-    Record("show", adsType);
-    AdsStateData::SafeInvoke(std::move(showCallback),
-                             ServiceFaults::AdsShowFails() ? AdsEventArgs::FAIL : AdsEventArgs::DONE_NO_SKIP);
+    if (ServiceFaults::AdsShowFails()) {
+        Record("show_failed", adsType);
+        AdsStateData::SafeInvoke(std::move(showCallback), AdsEventArgs::FAIL);
+        return;
+    }
+    // A stand-in ad is on hand whatever the fill: what is shown was there to show.
+    Record("show", adsType, true);
+    AdStandIn* standIn = AdStandIn::Live();
+    if (standIn && (adsType == AdsEnum::INTERSTITIAL || adsType == AdsEnum::REWARD)) {
+        standIn->Present(adsType, AdsEventArgs::DONE_NO_SKIP, std::move(showCallback));
+        return;
+    }
+    if (standIn) {
+        standIn->SetBannerShown(true);
+    }
+    AdsStateData::SafeInvoke(std::move(showCallback), AdsEventArgs::DONE_NO_SKIP);
 }
 
 bool AdsMock::IsFilled() const {
@@ -53,6 +71,11 @@ void AdsMock::SetOnClick(AdsEnum adsType, std::function<void()>) {
 
 void AdsMock::Hide(AdsEnum adsType) {
     Record("hide", adsType);
+    if (adsType == AdsEnum::BANNER_BOTTOM || adsType == AdsEnum::BANNER_TOP) {
+        if (AdStandIn* standIn = AdStandIn::Live()) {
+            standIn->SetBannerShown(false);
+        }
+    }
 }
 
 float AdsMock::GetBannerHeight() {

@@ -86,6 +86,55 @@ TEST_F(Drawing, SpritesGoThroughTheCameraAndTheUiDrawsOverThem) {
     EXPECT_TRUE(Near(At(240, 960), {9, 9, 140}));
 }
 
+// A red square over the canvases at order 0: over the shade of the canvas of order 0, under the
+// blue panel of the canvas of order 10 that covers its right half. A green one in the world stays
+// under the shade.
+TEST_F(Drawing, ADrawableOverTheCanvasesTakesItsPlaceAmongThemBySortingOrder) {
+    host.LoadSceneString(R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 9.6,
+     "aspect": 0.5625}]},
+  {"name": "Over", "scale": [4, 4, 1], "components": [{"type": "SpriteRenderer", "color": [1, 0, 0, 1],
+     "overCanvases": true}]},
+  {"name": "Under", "position": [0, 6, 0], "scale": [4, 4, 1], "components": [{"type": "SpriteRenderer",
+     "color": [0, 1, 0, 1]}]},
+  {"name": "Popup", "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}],
+   "children": [{"name": "Panel", "components": [{"type": "RectTransform", "anchoredPosition": [150, 0],
+     "sizeDelta": [300, 300]}, {"type": "Image", "color": [0, 0, 1, 1]}]}]},
+  {"name": "Screen", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+   "children": [{"name": "Shade", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+     "anchorMax": [1, 1]}, {"type": "Image", "color": [0, 0, 0, 0.5]}]}]}
+]})", "over");
+    host.Step();
+    EXPECT_TRUE(Near(At(400, 960), {255, 0, 0})) << "over the shade";
+    EXPECT_TRUE(Near(At(640, 960), {0, 0, 255})) << "under the higher canvas";
+    EXPECT_TRUE(Near(At(540, 360), {0, 128, 0})) << "a plain world sprite stays under the shade";
+}
+
+// A headless run draws a frame only when its pixels are read: once, and with what that frame
+// drew even if a texture of it was let go after it was presented.
+TEST_F(Drawing, AnOffscreenFrameIsRasterisedOnlyWhenReadAndAsItWasDrawn) {
+    host.LoadSceneString(SCENE, "drawing");
+    host.Step(30);
+    EXPECT_EQ(renderer->FramesRasterised(), 0);
+    EXPECT_TRUE(Near(At(740, 660), {255, 0, 0}));
+    EXPECT_TRUE(Near(At(150, 1460), {255, 255, 0}));
+    EXPECT_EQ(renderer->FramesRasterised(), 1);
+
+    host.SetBackend(nullptr, nullptr);
+    const Engine::TextureHandle green = renderer->CreateTexture(1, 1, Engine::TextureUsage::Static);
+    const uint8_t pixel[4] = {0, 255, 0, 255};
+    ASSERT_TRUE(renderer->UpdateTexture(green, pixel, 4));
+    Engine::DrawList list;
+    list.AddQuad({green, {0, 0, 1080, 1920}, {0, 0, 1, 1}, {1, 1, 1, 1}, 0});
+    renderer->BeginFrame({0, 0, 0, 1});
+    renderer->Draw(list);
+    renderer->Present();
+    renderer->DestroyTexture(green);
+    EXPECT_TRUE(Near(At(540, 960), {0, 255, 0}));
+    EXPECT_EQ(renderer->FramesRasterised(), 2);
+    EXPECT_FALSE(renderer->UpdateTexture(green, pixel, 4)) << "gone for everything but that frame";
+}
+
 TEST_F(Drawing, TextIsCachedPerStringAndSizeAndLetGoWhenNoLongerDrawn) {
     host.LoadSceneString(SCENE, "drawing");
     host.Step(3);

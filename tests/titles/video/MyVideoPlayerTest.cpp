@@ -369,3 +369,105 @@ TEST_F(KnobTest, ThePointerOnTheKnobScrubsTheVideoFrameByFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// The colliders' scene with a plane of 4 x 2 units centred at (0, 1) and an end hint.
+class EndOfClipTest : public KnobTest {
+protected:
+    EndOfClipTest() {
+        std::string scene = SceneWithColliders("Play", "Pause");
+        const std::string player = R"({"type": "MyVideoPlayer", )";
+        scene.replace(scene.find(player), player.size(),
+                      player + R"("cinemaPlane": "Plane", "endHint": "EndHint", )");
+        const std::string hints = R"({"name": "Hints")";
+        scene.replace(scene.find(hints), hints.size(),
+                      R"({"name": "Plane", "position": [0, 1], "scale": [4, 2]}, {"name": "EndHint"}, )" + hints);
+        host.LoadSceneString(scene);
+        host.Step();
+        this->player = host.Find("Player")->GetComponent<MyVideoPlayer>();
+        video = host.Find("Player")->GetComponent<Engine::VideoPlayer>();
+    }
+    void Tap(float x, float y) {
+        host.PointerDown(ScreenOf(x, y));
+        host.Step();
+        host.PointerUp(ScreenOf(x, y));
+        host.Step();
+    }
+    void PlayToTheEnd() {
+        video->SetFrame(FRAMES - 3);
+        for (int i = 0; i < 20 && !player->IsAtEnd(); ++i) {
+            host.Step();
+        }
+    }
+};
+
+TEST_F(EndOfClipTest, TheEndWaitsWithItsHintAndATapOnThePlaneOrPlayWatchesAgainFromTheStart) {
+    EXPECT_FALSE(Shown("EndHint"));
+    struct Case {
+        const char* what;
+        float x, y;
+    };
+    for (const Case c : {Case{"the plane", 1.5f, 1.5f}, Case{"the play button", 3, 3}}) {
+        SCOPED_TRACE(c.what);
+        PlayToTheEnd();
+        ASSERT_TRUE(player->IsAtEnd());
+        EXPECT_EQ(video->Frame(), FRAMES - 1);
+        EXPECT_TRUE(Shown("EndHint"));
+        EXPECT_TRUE(Shown("BtnPlay"));
+        EXPECT_FALSE(player->videoIsPlaying);
+        Tap(-3, -4.5f);
+        EXPECT_TRUE(player->IsAtEnd()) << "a tap beside the plane and the buttons";
+        Tap(c.x, c.y);
+        EXPECT_FALSE(player->IsAtEnd());
+        EXPECT_FALSE(Shown("EndHint"));
+        EXPECT_LE(video->Frame(), 1) << "from the first frame";
+        EXPECT_TRUE(player->videoIsPlaying);
+        EXPECT_TRUE(video->IsPlaying());
+        EXPECT_TRUE(Shown("BtnPause"));
+    }
+    EXPECT_EQ(host.CountLog("playBtn"), 0) << "watching again is no play/pause toggle";
+    // Scrubbed back from the end, the hint goes and the knob's release plays on from there.
+    PlayToTheEnd();
+    video->SetFrame(40);
+    host.Step();
+    EXPECT_FALSE(player->IsAtEnd());
+    EXPECT_FALSE(Shown("EndHint"));
+}
+
+TEST_F(EndOfClipTest, ARestartLeavesNothingOfTheLastRun) {
+    player->KnobOnPressDown();
+    DragTo(PointerAt(50.5));
+    player->KnobOnRelease();
+    host.Step();
+    ASSERT_TRUE(player->videoIsJumping);
+    player->Restart();
+    host.Step();
+    EXPECT_LE(video->Frame(), 1);
+    EXPECT_TRUE(player->videoIsPlaying);
+    EXPECT_FALSE(player->videoIsJumping) << "the bar follows the new run at once";
+    EXPECT_FLOAT_EQ(host.Find("Bar/Knob")->transform().localPosition.x,
+                    -2 + 4 * static_cast<float>(video->Frame()) / FRAMES);
+}
+
+TEST_F(EndOfClipTest, ACoverHoldsPlaybackAndTapsAndPlaysOnOnlyWhatWasPlaying) {
+    for (bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        if (!playing) {
+            Tap(3, 3); // pause
+        }
+        ASSERT_EQ(player->videoIsPlaying, playing);
+        player->HoldForCover(true);
+        const auto frame = video->Frame();
+        Tap(3, 3);
+        host.Step(30);
+        EXPECT_EQ(video->Frame(), frame);
+        EXPECT_EQ(player->videoIsPlaying, playing) << "a tap under the cover is not the player's";
+        player->HoldForCover(false);
+        host.Step(30);
+        EXPECT_EQ(video->IsPlaying(), playing);
+        EXPECT_EQ(video->Frame() > frame, playing);
+    }
+}
+
+} // namespace
