@@ -83,18 +83,25 @@ TEST(ThreeLevels, TheShippedScriptPlaysThreeLevelsAndTheGameKeepsAndReportsThem)
     EXPECT_EQ(levels, (std::vector<std::string>{"play 1", "over 1 true", "play 2", "over 2 false", "play 2",
                                                 "over 2 true", "play 3"}));
 
-    // One interstitial: the later level ends fall inside its cool-down.
+    // One interstitial, shown: the later level ends fall inside its cool-down.
     int shown = 0;
     for (const auto& line : ReadLines(data / "ads_events.jsonl")) {
-        shown += line.at("kind") == "show" && line.at("placement") == "INTERSTITIAL";
+        if (line.at("kind") == "show" && line.at("placement") == "INTERSTITIAL") {
+            ++shown;
+            EXPECT_EQ(line.at("loaded"), true);
+        }
+        EXPECT_NE(line.at("kind"), "show_failed");
     }
     EXPECT_EQ(shown, 1);
 
     // What a player saw: the consent panel's accept button, the in-game win button, the win
-    // screen's next button, the lose screen's retry button, and the in-game screen again.
+    // screen's next button, the ad stand-in over everything, the lose screen's retry button, and
+    // the in-game screen again.
     EXPECT_TRUE(Near(PixelAt(folder / "three-levels-consent.png", 250, 1525), 0.2f, 0.7f, 0.3f));
     EXPECT_TRUE(Near(PixelAt(folder / "three-levels-level1.png", 130, 1640), 0.2f, 0.7f, 0.3f));
     EXPECT_TRUE(Near(PixelAt(folder / "three-levels-win1.png", 310, 1160), 0.2f, 0.7f, 0.3f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-ad.png", 100, 1000), 0.1f, 0.12f, 0.2f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-ad.png", 100, 1850), 0.1f, 0.12f, 0.2f));
     EXPECT_TRUE(Near(PixelAt(folder / "three-levels-lose2.png", 310, 1160), 0.9f, 0.5f, 0.1f));
     EXPECT_TRUE(Near(PixelAt(folder / "three-levels-level3.png", 130, 1640), 0.2f, 0.7f, 0.3f));
     EXPECT_FALSE(Near(PixelAt(folder / "three-levels-level3.png", 310, 1160), 0.2f, 0.7f, 0.3f));

@@ -1,6 +1,10 @@
 // The shipped scene's video, run through the built game headless: each screenshot's plane shows
-// the frame the clock has reached, read back from the frame blocks.
+// the frame the clock has reached, read back from the frame blocks; and the shipped level-loop
+// script's frames: the clip's end, a held press, the win's confetti, the ad stand-in, level 2.
+#include "common/AppProcess.h"
+#include "common/PngImage.h"
 #include "common/TempDir.h"
+#include "engine/store/BuildSettings.h"
 #include "tools/FrameBlocks.h"
 
 #include <SDL2/SDL_image.h>
@@ -9,6 +13,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -120,6 +125,75 @@ TEST(VideoScene, DraggingTheKnobShowsTheFrameUnderItInTheScreenshots) {
         EXPECT_EQ(FrameOnThePlane(folder / ("drag-" + std::to_string(i) + ".png")), frames[i])
             << "move " << i;
     }
+}
+
+// Pixels of a screenshot with some channel at `bright` or above that are not the yellow of the
+// win title, above the banner area: confetti seen over the win screen's shade.
+int BrightPieces(const TestSupport::PngImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.Height() * 1700 / 1920; ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            const TestSupport::Rgba c = image.At(x, y);
+            const bool yellow = c.r > 200 && c.g > 170 && c.b < 110;
+            count += std::max({c.r, c.g, c.b}) >= 200 && !yellow;
+        }
+    }
+    return count;
+}
+
+TEST(VideoScene, TheLevelLoopScriptShowsTheEndHintAHeldPressTheConfettiTheAdAndANewLevelFromTheStart) {
+    TestSupport::TempDir folder;
+    const fs::path script = Engine::Assets::Root() / "scripts" / "level-loop.play";
+    const TestSupport::AppRun game =
+        TestSupport::RunApp("tovik-game", {"--headless", "--script", script.string(), "--data-dir", (folder / "data").string()},
+                            {}, std::chrono::seconds(120), folder.Path());
+    ASSERT_EQ(game.exitCode, 0) << game.out << game.err;
+    auto shot = [&](const char* name) {
+        TestSupport::PngImage image;
+        EXPECT_TRUE(image.Load(folder / name)) << name;
+        return image;
+    };
+
+    // At the end: the last frame, the hint over the plane's middle (dark under its box), the
+    // play button; then a tap on the plane and the clip is at its start again.
+    EXPECT_EQ(FrameOnThePlane(folder / "level-loop-end.png"), 359);
+    const auto end = shot("level-loop-end.png");
+    const auto hintBox = end.AtReference(200, 712);
+    EXPECT_LT(std::max({hintBox.r, hintBox.g, hintBox.b}), 90) << hintBox.Text();
+    EXPECT_TRUE(end.AtReference(540, 1420).Near({51, 191, 89, 255}, 24)) << "the play button";
+    const auto again = FrameOnThePlane(folder / "level-loop-again.png");
+    ASSERT_TRUE(again);
+    EXPECT_LE(*again, 3);
+    const auto hintGone = shot("level-loop-again.png").AtReference(200, 712);
+    EXPECT_GE(std::max({hintGone.r, hintGone.g, hintGone.b}), 90) << hintGone.Text();
+
+    // A press held for six frames switched the background as a tap does.
+    const TestSupport::Rgba backgrounds[] = {{18, 18, 26, 255}, {46, 26, 41, 255}, {13, 36, 51, 255}};
+    auto background = [&](const char* name) {
+        const auto c = shot(name).AtReference(540, 330);
+        for (int i = 0; i < 3; ++i) {
+            if (c.Near(backgrounds[i], 6)) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << name << ": " << c.Text() << " is no background";
+        return -1;
+    };
+    EXPECT_EQ(background("level-loop-after-press.png"), (background("level-loop-before-press.png") + 1) % 3);
+
+    // Confetti over the shade: bright pieces, where under it nothing could be brighter than 40%.
+    EXPECT_GT(BrightPieces(shot("level-loop-win.png")), 60);
+
+    // The ad stand-in covers the screen; the next level then plays the clip from its start.
+    const auto ad = shot("level-loop-ad.png");
+    EXPECT_TRUE(ad.AtReference(100, 1000).Near({26, 31, 51, 255}, 10)) << ad.AtReference(100, 1000).Text();
+    EXPECT_TRUE(ad.AtReference(100, 1850).Near({26, 31, 51, 255}, 10)) << "over the banner too";
+    const auto level2 = FrameOnThePlane(folder / "level-loop-level2.png");
+    ASSERT_TRUE(level2);
+    EXPECT_LE(*level2, 30) << "under a second into the clip, not left at its end";
+    EXPECT_NE(TestSupport::ReadFile(folder / "data" / "ads_events.jsonl")
+                  .find(R"("kind":"show","placement":"INTERSTITIAL","loaded":true)"),
+              std::string::npos);
 }
 
 } // namespace
