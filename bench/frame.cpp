@@ -126,6 +126,8 @@ void BM_UIFrame(benchmark::State& state) {
     long frames = 0;
     for (auto _ : state) {
         world.host.Step(1, 1.0 / 60.0);
+        // Offscreen frames are drawn when read; the floor draws each of its frames.
+        world.renderer->Rasterise();
         ++frames;
     }
     g_UIFrameAllocations = frames ? static_cast<double>(AllocationCount() - before) / frames : 0;

@@ -57,6 +57,9 @@ public:
 
     // Offscreen frames rasterised so far (each read of a new frame draws it once).
     int FramesRasterised() const { return m_Rasterised; }
+    // Offscreen: draws the kept frame into the surface now if it has not been yet (what a read
+    // of its pixels does first); a measurement of drawing calls it each frame.
+    void Rasterise();
 
 private:
     SdlRenderer() = default;
@@ -64,8 +67,6 @@ private:
     void Clear(Color clear);
     void DrawNow(const DrawList& list);
     void RenderGuiNow(ImDrawData& data);
-    // Offscreen: draws the kept frame into the surface if it has not been yet.
-    void Rasterise();
     void DestroyDeferred();
     // A live texture, or one let go that the kept frame still draws.
     SDL_Texture* DrawnTexture(TextureHandle texture) const;
