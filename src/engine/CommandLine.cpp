@@ -23,9 +23,15 @@ const CLI::Validator NOT_A_FLAG(
     },
     "", "NotAFlag");
 
+// Values go to options, and flags take none ("--headless=yes" is a mistake, not a yes).
 void RefuseFlagsAsValues(CLI::App& app) {
     for (CLI::Option* option : app.get_options()) {
-        if (option->nonpositional() && option->get_type_size() > 0) {
+        if (!option->nonpositional()) {
+            continue;
+        }
+        if (option->get_expected_max() == 0) {
+            option->disable_flag_override();
+        } else {
             option->check(NOT_A_FLAG);
         }
     }
@@ -71,13 +77,18 @@ Parsed ParseOrThrow(CLI::App& app, const std::vector<std::string>& args) {
     } catch (const CLI::CallForVersion&) {
         return Parsed::Version;
     } catch (const CLI::ParseError& e) {
-        // An argument nobody takes explains the rest ("A subcommand is required" after a mistyped
-        // flag), so it is named first.
+        // An argument nobody takes explains a missing one ("A subcommand is required" after a
+        // mistyped flag), so it is named instead.
         std::vector<std::string> left = app.remaining(true);
-        if (!left.empty()) {
+        if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !left.empty()) {
             throw std::invalid_argument("The following argument was not expected: " + left.front());
         }
-        throw std::invalid_argument(OneLine(e.what()));
+        std::string message = OneLine(e.what());
+        constexpr std::string_view OVERRIDE = " was given a disallowed flag override";
+        if (message.ends_with(OVERRIDE)) {
+            message = "--" + message.substr(0, message.size() - OVERRIDE.size()) + ": takes no value";
+        }
+        throw std::invalid_argument(message);
     }
     return Parsed::Run;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Application.h"
 #include "engine/BuildSettings.h"
+#include "engine/CommandLine.h"
 #include "engine/Context.h"
 #include "engine/Debug.h"
 #include "engine/HostLoop.h"
@@ -51,13 +52,12 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
                     std::ostream& err, const std::function<void()>& registerComponents) {
     LaunchOptions options;
     try {
-        options = LaunchOptions::Parse(args);
+        options = LaunchOptions::Parse(args, program);
     } catch (const std::invalid_argument& e) {
-        err << program << ": " << e.what() << "\n" << LaunchOptions::Usage(program);
-        return 2;
+        return CommandLine::UsageError(program, e.what(), err);
     }
-    if (options.help) {
-        out << LaunchOptions::Usage(program);
+    if (options.help || options.version) {
+        out << (options.help ? LaunchOptions::Usage(program) : LaunchOptions::Version(program) + "\n");
         return 0;
     }
 
@@ -97,10 +97,10 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     }
     for (const auto& [key, value] : options.settings) {
         if (!BuildSettings::IsKnown(key)) {
-            err << program << ": --set: unknown setting '" << key
-                << "' (the settings are the keys of assets/config/build.json)\n"
-                << LaunchOptions::Usage(program);
-            return 2;
+            return CommandLine::UsageError(program,
+                                           "--set: unknown setting '" + key +
+                                               "' (the settings are the keys of assets/config/build.json)",
+                                           err);
         }
     }
     options.Apply();
