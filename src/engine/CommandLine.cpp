@@ -77,10 +77,12 @@ Parsed ParseOrThrow(CLI::App& app, const std::vector<std::string>& args) {
     } catch (const CLI::CallForVersion&) {
         return Parsed::Version;
     } catch (const CLI::ParseError& e) {
-        // An argument nobody takes explains a missing one ("A subcommand is required" after a
-        // mistyped flag), so it is named instead.
+        // The first argument nobody takes is named, and it explains a missing one too ("A
+        // subcommand is required" after a mistyped flag).
         std::vector<std::string> left = app.remaining(true);
-        if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !left.empty()) {
+        const bool extra = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr ||
+                           dynamic_cast<const CLI::RequiredError*>(&e) != nullptr;
+        if (extra && !left.empty()) {
             throw std::invalid_argument("The following argument was not expected: " + left.front());
         }
         std::string message = OneLine(e.what());
