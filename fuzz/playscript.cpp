@@ -1,7 +1,7 @@
 // The play-script parser on arbitrary text: a script either parses into commands that can be
 // run as they are, or fails with one error naming a line of the text.
 #include "common/FuzzSupport.h"
-#include "engine/PlayScript.h"
+#include "engine/play/PlayScript.h"
 
 #include <algorithm>
 #include <cmath>

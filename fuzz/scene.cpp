@@ -2,10 +2,10 @@
 // scene loads and tears down cleanly, or fails with one error naming the text and leaves nothing
 // of itself behind.
 #include "common/FuzzSupport.h"
-#include "engine/HeadlessHost.h"
-#include "engine/SceneFields.h"
-#include "engine/World.h"
-#include "framework/FrameworkRegistry.h"
+#include "engine/play/HeadlessHost.h"
+#include "engine/scene/SceneFields.h"
+#include "engine/scene/World.h"
+#include "kit/FrameworkRegistry.h"
 
 #include <cstdlib>
 

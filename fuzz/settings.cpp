@@ -1,7 +1,7 @@
 // The build-settings reader on arbitrary file contents: a file is read whole, with every member
 // of its object known afterwards, or refused with an error; nothing else escapes.
 #include "common/FuzzSupport.h"
-#include "engine/BuildSettings.h"
+#include "engine/store/BuildSettings.h"
 
 #include <boost/json.hpp>
 #include <exception>

@@ -1,8 +1,8 @@
 // The video index on arbitrary bytes given as a clip: the decoder settles (ready or failed) and
 // a ready clip's index is one a player can address.
 #include "common/FuzzSupport.h"
-#include "engine/Debug.h"
-#include "engine/VideoDecoder.h"
+#include "engine/core/Debug.h"
+#include "engine/video/VideoDecoder.h"
 
 #include <chrono>
 #include <cmath>
