@@ -246,7 +246,7 @@ TEST(BadClips, OneErrorLineNamingTheFileAndTheReasonAndOnlyTheFramesBeforeTheFau
     const std::vector<BadClip> cases = {
         {"missing", (folder / "absent.mkv").string(), "cannot open (No such file or directory)", 0, 0},
         {"not a video", (folder / "notes.mkv").string(), "cannot open (Invalid data", 0, 0},
-        {"zero frames", Clip("empty.avi", 0, "mjpeg"), "no frames", 0, 0},
+        {"zero frames", TestSupport::EmptyClip(), "no frames", 0, 0},
         {"absurd dimensions", Oversized(avi), "absurd dimensions 20000x16", 0, 0},
         // Matroska framing broken half way: the demuxer would skip ahead, the index stops.
         {"container corrupt in the middle", Damaged(mkv, "framing.mkv", 0.5, 300, '\x5a'),
