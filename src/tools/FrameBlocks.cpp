@@ -52,8 +52,9 @@ std::optional<std::vector<int>> Sample(const std::uint8_t* pixels, int stride, i
     const int y1 = std::max(y0 + 1, top + rows * 3 / 4);
     std::vector<int> bits;
     for (int block = 0; block < count; ++block) {
-        const int left = x + block * width / count;
-        const int right = x + (block + 1) * width / count;
+        // The columns Fill gave this block: the first x with x * count / width == block, and so on.
+        const int left = x + (block * width + count - 1) / count;
+        const int right = x + ((block + 1) * width + count - 1) / count;
         const int x0 = left + (right - left) / 4;
         const int x1 = std::max(x0 + 1, left + (right - left) * 3 / 4);
         long sum = 0;
