@@ -1,8 +1,8 @@
-#include "video/VideoLevelController.h"
+#include "titles/video/VideoLevelController.h"
 
 #include "framework/Controllers.h"
 #include "framework/EventList.h"
-#include "video/MyVideoPlayer.h"
+#include "titles/video/MyVideoPlayer.h"
 
 namespace Tovik {
 
