@@ -278,12 +278,18 @@ void MyVideoPlayer::VideoJump() {
 }
 
 void MyVideoPlayer::KnobOnPressDown() {
+    if (m_Covered) {
+        return;
+    }
     VideoStop();
     minKnobX = progressBar->transform().localPosition.x;
     maxKnobX = minKnobX + progressBarWidth;
 }
 
 void MyVideoPlayer::KnobOnDrag() {
+    if (m_Covered) {
+        return;
+    }
     knobIsDragging = true;
     videoIsJumping = true;
     if (const Engine::Camera* camera = Engine::Camera::Main()) {
@@ -300,6 +306,9 @@ void MyVideoPlayer::KnobOnDrag() {
 }
 
 void MyVideoPlayer::KnobOnRelease() {
+    if (m_Covered) {
+        return;
+    }
     knobIsDragging = false;
     CalcKnobSimpleValue();
     VideoPlay();

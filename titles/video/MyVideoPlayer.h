@@ -48,8 +48,8 @@ public:
     // The clip from its first frame, playing, with nothing of the last run left (hints, settle).
     // Before the player has started this is what its start does anyway: nothing happens.
     void Restart();
-    // While something covers the game (an ad), playback pauses and taps are not the player's;
-    // uncovered, it plays on if it was playing.
+    // While something covers the game (an ad), playback pauses and taps and the knob are not the
+    // player's; uncovered, it plays on if it was playing.
     void HoldForCover(bool covered);
     bool IsAtEnd() const { return m_AtEnd; }
 

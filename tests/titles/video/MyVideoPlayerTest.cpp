@@ -460,9 +460,14 @@ TEST_F(EndOfClipTest, ACoverHoldsPlaybackAndTapsAndPlaysOnOnlyWhatWasPlaying) {
         player->HoldForCover(true);
         const auto frame = video->Frame();
         Tap(3, 3);
+        host.PointerDown(ScreenOf(host.Find("Bar/Knob")->transform().Position().x, -3)); // on the knob
+        host.Step();
+        host.PointerMove(PointerAt(60.5));
+        host.Step();
+        host.PointerUp(PointerAt(60.5));
         host.Step(30);
         EXPECT_EQ(video->Frame(), frame);
-        EXPECT_EQ(player->videoIsPlaying, playing) << "a tap under the cover is not the player's";
+        EXPECT_EQ(player->videoIsPlaying, playing) << "taps and the knob under the cover are not the player's";
         player->HoldForCover(false);
         host.Step(30);
         EXPECT_EQ(video->IsPlaying(), playing);
