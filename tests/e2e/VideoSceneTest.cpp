@@ -141,6 +141,19 @@ int BrightPieces(const TestSupport::PngImage& image) {
     return count;
 }
 
+// White pixels where the end hint's box lies (720 x 130 reference pixels, 200 above the middle).
+int WhiteInTheHintBox(const TestSupport::PngImage& image) {
+    const double scale = image.Width() / 1080.0;
+    int count = 0;
+    for (int y = static_cast<int>(695 * scale); y < static_cast<int>(825 * scale); ++y) {
+        for (int x = static_cast<int>(180 * scale); x < static_cast<int>(900 * scale); ++x) {
+            const TestSupport::Rgba c = image.At(x, y);
+            count += c.r >= 220 && c.g >= 220 && c.b >= 220;
+        }
+    }
+    return count;
+}
+
 TEST(VideoScene, TheLevelLoopScriptShowsTheEndHintAHeldPressTheConfettiTheAdAndANewLevelFromTheStart) {
     TestSupport::TempDir folder;
     const fs::path script = Engine::Assets::Root() / "scripts" / "level-loop.play";
@@ -154,18 +167,16 @@ TEST(VideoScene, TheLevelLoopScriptShowsTheEndHintAHeldPressTheConfettiTheAdAndA
         return image;
     };
 
-    // At the end: the last frame, the hint over the plane's middle (dark under its box), the
-    // play button; then a tap on the plane and the clip is at its start again.
+    // At the end: the last frame, the hint's white words over the plane's middle, the play
+    // button; then a tap on the plane and the clip is at its start again, the words gone.
     EXPECT_EQ(FrameOnThePlane(folder / "level-loop-end.png"), 359);
     const auto end = shot("level-loop-end.png");
-    const auto hintBox = end.AtReference(200, 712);
-    EXPECT_LT(std::max({hintBox.r, hintBox.g, hintBox.b}), 90) << hintBox.Text();
+    EXPECT_GT(WhiteInTheHintBox(end), 300);
     EXPECT_TRUE(end.AtReference(540, 1420).Near({51, 191, 89, 255}, 24)) << "the play button";
     const auto again = FrameOnThePlane(folder / "level-loop-again.png");
     ASSERT_TRUE(again);
     EXPECT_LE(*again, 3);
-    const auto hintGone = shot("level-loop-again.png").AtReference(200, 712);
-    EXPECT_GE(std::max({hintGone.r, hintGone.g, hintGone.b}), 90) << hintGone.Text();
+    EXPECT_LT(WhiteInTheHintBox(shot("level-loop-again.png")), 50);
 
     // A press held for six frames switched the background as a tap does.
     const TestSupport::Rgba backgrounds[] = {{18, 18, 26, 255}, {46, 26, 41, 255}, {13, 36, 51, 255}};
