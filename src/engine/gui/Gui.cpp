@@ -107,7 +107,8 @@ struct GuiState final : GuiRendererClient {
     Color backgroundColor{1, 1, 1, 1};
     GuiSkin skin = MakeDefaultSkin();
 
-    GuiState() = default;
+    // The game's colliders ask whether a press is the GUI's through the input, which knows no GUI.
+    GuiState() { Input::SetPointerClaim(&Gui::WantsPointer); }
     GuiState(const GuiState&) = delete;
     GuiState& operator=(const GuiState&) = delete;
 
@@ -403,11 +404,9 @@ struct GuiState final : GuiRendererClient {
     }
 };
 
-TOVIK_ENGINE_STATE(GuiState)
-
 namespace {
 GuiState& State() {
-    return Context::Current().Get<GuiState>();
+    return Context::Current().Extension<GuiState>();
 }
 } // namespace
 

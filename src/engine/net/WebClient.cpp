@@ -391,12 +391,11 @@ struct WebState {
     std::unique_ptr<Client> client;
     int hookId = 0;
 };
-TOVIK_ENGINE_STATE(WebState)
 
 namespace {
 
 WebState& State() {
-    return Context::Current().Get<WebState>();
+    return Context::Current().Extension<WebState>();
 }
 
 Client& Get() {
