@@ -111,8 +111,8 @@ double Land(Engine::VideoDecoder& decoder, std::int64_t target) {
     std::optional<Engine::VideoFrame> frame = decoder.WaitForFrame(target, std::chrono::seconds(30));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (!frame || frame->failed ||
-        Tovik::FrameBlocks::Read(frame->pixels.data(), frame->width * 4, 4, 0, 0, frame->width,
-                                 frame->height) != target) {
+        Tovik::FrameBlocks::Read(frame->pixels.data(), frame->stride, 4, 0, 0, frame->width, frame->height) !=
+            target) {
         ++g_WrongFrames;
     }
     if (frame) {

@@ -1,4 +1,5 @@
 // The interactive video game: its command line, the engine's run and the title's components.
+#include "engine/core/CommandLine.h"
 #include "engine/sdl/GameRunner.h"
 #include "titles/video/VideoTitle.h"
 
@@ -7,6 +8,8 @@
 
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "tovik-game";
-    return Engine::GameRunner::Run(program, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
-                                   std::cout, std::cerr, &Tovik::RegisterVideoTitleComponents);
+    const int code =
+        Engine::GameRunner::Run(program, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                std::cout, std::cerr, &Tovik::RegisterVideoTitleComponents);
+    return Engine::CommandLine::Finish(program, code, std::cout, std::cerr);
 }

@@ -13,6 +13,12 @@ namespace {
 
 constexpr int PBKDF2_ITERATIONS = 1000;
 
+// Checked before a run starts, so the keys below derive from usable values.
+const bool s_Rules =
+    Engine::BuildSettings::Declare("secure_store.salt", Engine::SettingRule::Hex(8).Required()) &&
+    Engine::BuildSettings::Declare("secure_store.key_pass_phrase", Engine::SettingRule::Hex(16, true).Required()) &&
+    Engine::BuildSettings::Declare("secure_store.cipher_pass_phrase", Engine::SettingRule::Hex(16, true).Required());
+
 bool IsLowerHex(std::string_view text) {
     return text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }

@@ -8,6 +8,8 @@
 namespace Tovik {
 namespace {
 
+const bool s_Rules = Engine::BuildSettings::Declare("encrypted_prefs.key", Engine::SettingRule::Hex(32).Required());
+
 std::optional<std::string>& CachedKey() {
     static std::optional<std::string> key;
     return key;

@@ -23,15 +23,20 @@ Store& TheStore() {
     return store;
 }
 
+// Empty: the default.
+const bool s_Rules = Engine::BuildSettings::Declare(
+    "support.log_max_entries", Engine::SettingRule::WholeNumber(1, SaveLog::MAX_ENTRIES).OrEmpty());
+
 size_t ConfiguredMaxEntries() {
     std::string text = Engine::BuildSettings::GetOr("support.log_max_entries", "");
     if (text.empty()) {
         return SaveLog::DEFAULT_MAX_ENTRIES;
     }
     std::optional<long long> value = Tovik::NumberText::Parse<long long>(text);
-    if (!value || *value < 1) {
+    if (!value || *value < 1 || *value > static_cast<long long>(SaveLog::MAX_ENTRIES)) {
         Engine::Debug::LogWarning(
-            "SaveLog: support.log_max_entries must be a whole number of at least 1; using " +
+            "SaveLog: support.log_max_entries must be a whole number from 1 to " +
+            std::to_string(SaveLog::MAX_ENTRIES) + "; using " +
             std::to_string(SaveLog::DEFAULT_MAX_ENTRIES));
         return SaveLog::DEFAULT_MAX_ENTRIES;
     }

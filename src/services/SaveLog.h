@@ -11,6 +11,8 @@
 class SaveLog {
 public:
     static constexpr size_t DEFAULT_MAX_ENTRIES = 10000;
+    // The most support.log_max_entries takes.
+    static constexpr size_t MAX_ENTRIES = 1000000;
 
     static void AddLog(Logs log);
     // A copy of the kept messages, oldest first.

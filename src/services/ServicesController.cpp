@@ -50,6 +50,8 @@ namespace Tovik {
 
 namespace {
 
+const bool s_Rules = Engine::BuildSettings::Declare("tracking_analytics.url", Engine::SettingRule::HttpAddress());
+
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }

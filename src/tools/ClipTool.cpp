@@ -39,7 +39,7 @@ const char* ClipTool::Usage() {
     return "usage: tovik-clip --out FILE [--size WxH] [--fps N] [--frames N] [--codec mjpeg|h264] [--gop N]\n"
            "  writes a clip whose every frame shows its number as a row of black and white blocks\n"
            "  --out FILE     .mkv, .mp4, .avi or .mov (the container follows the extension)\n"
-           "  --size WxH     even, 16 to 4096 each way (default 160x96)\n"
+           "  --size WxH     1 to 4096 each way, even for h264 (default 160x96)\n"
            "  --fps N        frames per second (default 30)\n"
            "  --frames N     length in frames, 0 to 65535 (default 60)\n"
            "  --codec C      mjpeg (every frame a keyframe, the default) or h264 (with B-frames)\n"

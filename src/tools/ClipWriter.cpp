@@ -67,7 +67,7 @@ public:
             }
         }
         // A thin bar along the bottom shows how far the clip has come.
-        const int barHeight = std::max(2, m_Height / 48);
+        const int barHeight = std::min(m_Height, std::max(2, m_Height / 48));
         const int filled = frames > 1 ? m_Width * number / (frames - 1) : m_Width;
         for (int y = m_Height - barHeight; y < m_Height; ++y) {
             std::uint8_t* row = rgb + static_cast<std::ptrdiff_t>(y) * stride;
@@ -230,9 +230,12 @@ std::string ClipWriter::Check(const ClipOptions& options) {
     if (options.path.empty()) {
         return "no output file";
     }
-    if (options.width < 16 || options.height < 16 || options.width > 4096 || options.height > 4096 ||
-        options.width % 2 || options.height % 2) {
-        return "size must be even, 16 to 4096 each way";
+    if (options.width < 1 || options.height < 1 || options.width > 4096 || options.height > 4096) {
+        return "size must be 1 to 4096 each way";
+    }
+    // The H.264 encoder's 4:2:0 pictures come in whole 2x2 blocks.
+    if (options.codec == "h264" && (options.width % 2 || options.height % 2)) {
+        return "size must be even for h264";
     }
     if (options.fps < 1 || options.fps > 240) {
         return "fps must be 1 to 240";

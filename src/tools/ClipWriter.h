@@ -7,8 +7,8 @@ namespace Tovik {
 
 struct ClipOptions {
     std::string path; // the container follows the extension: .mkv, .mp4, .avi, .mov
-    int width = 160;  // even
-    int height = 96;  // even
+    int width = 160;  // 1 to 4096, even for h264
+    int height = 96;  // 1 to 4096, even for h264
     int fps = 30;
     int frames = 60;             // 0 writes a clip without frames
     std::string codec = "mjpeg"; // "mjpeg" (every frame intra) or "h264"

@@ -13,6 +13,9 @@
 namespace _TovikModules {
 namespace {
 
+const bool s_Rules = Engine::BuildSettings::Declare(GoogleSheetToCSV::SERVICE_URL_SETTING,
+                                                    Engine::SettingRule::HttpAddress().Required());
+
 void SplitInto(std::string_view text, std::string_view separators, std::vector<std::string_view>& parts) {
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {

@@ -6,6 +6,12 @@
 #include <boost/json/object.hpp>
 
 namespace _TovikModules {
+namespace {
+
+const bool s_Rules =
+    Engine::BuildSettings::Declare(VantelEditorHelper::PROXY_URL_SETTING, Engine::SettingRule::HttpAddress());
+
+} // namespace
 
 Engine::WebRequest VantelEditorHelper::GetWebRequestCsvFromAuthUrl(std::string_view url) {
     boost::json::object body;

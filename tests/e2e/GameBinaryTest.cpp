@@ -161,10 +161,17 @@ TEST(GameBinary, ExitsWithTheCodeAndMessageOfItsCommandLineAndScene) {
          {"--headless", "--frames", "1", "--scene", minimal, "--set", "unknown.key=1"},
          2,
          "tovik-game: --set: unknown setting 'unknown.key'"},
-        {"unknown flag", {"--bogus"}, 2, "tovik-game: unknown option '--bogus'\nusage: tovik-game [options]"},
-        {"bad frame count", {"--frames", "0"}, 2, "--frames: expected a whole number of at least 1, got '0'"},
-        {"bad platform", {"--platform", "wii"}, 2, "usage:"},
-        {"flag without its value", {"--headless", "--scene"}, 2, "--scene: expects a value"},
+        {"unknown flag",
+         {"--bogus"},
+         2,
+         "tovik-game: The following argument was not expected: --bogus\nRun with --help for more "
+         "information.\n"},
+        {"bad frame count", {"--frames", "0"}, 2, "tovik-game: --frames: expected a whole number from 1 to"},
+        {"bad platform", {"--platform", "wii"}, 2, "tovik-game: --platform: wii not in"},
+        {"flag without its value",
+         {"--headless", "--scene"},
+         2,
+         "tovik-game: --scene: expects a value, got the flag --data-dir"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,6 +220,34 @@ TEST(GameBinary, RunsHeadlessWithoutADisplayAndWritesAScreenshot) {
     const std::string image = ReadAll(shot);
     ASSERT_GT(image.size(), 8u);
     EXPECT_EQ(image.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST(GameBinary, AScreenshotOntoSomethingThatIsNotARegularFileExitsOneAndLeavesItAlone) {
+    struct Case {
+        const char* flag;
+        std::string value;
+        fs::path target;
+    };
+    GameRun run;
+    const fs::path folder = run.Dir() / "shots";
+    fs::create_directories(folder / "inside");
+    const Case cases[] = {
+        {"--screenshot", "/dev/full", "/dev/full"},
+        {"--screenshot", folder.string(), folder},
+        {"--screenshot-at", "1:/dev/full", "/dev/full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flag) + " " + c.value);
+        EXPECT_EQ(run.Run({"--frames", "2", "--scene", (kScenes / "minimal.json").string(), "--data-dir",
+                           run.DataDir().string(), c.flag, c.value}),
+                  1);
+        EXPECT_THAT(run.Err(), testing::HasSubstr("screenshot " + c.target.string() + " not written: " +
+                                                  c.target.string() + " exists and is not a regular file"));
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(fs::is_directory(folder / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(run.Dir()), fs::directory_iterator()), 4)
+        << "data, shots, out.txt, err.txt: no temporary file left";
 }
 
 TEST(GameBinary, QuitsCleanlyOnATerminationSignal) {

@@ -86,13 +86,28 @@ TEST(PlayScript, BadLinesAreNamedWithTheirNumber) {
         {"tap 10 abc", 1, "Y must be a number, got 'abc'"},
         {"tap 1081 5", 1, "outside the 1080x1920 screen"},
         {"frames 2.5", 1, "whole number"},
-        {"wait -1", 1, "back in time"},
+        {"wait -1", 1, "wait cannot take negative time"},
+        {"drag 1 1 2 2 -0.5", 1, "drag cannot take negative time"},
         {"key home", 1, "unknown key 'home'"},
         {"text hello", 1, "double quotes"},
         {"text \"open", 1, "unterminated"},
         {"drag 0 0 10 10", 1, "drag expects X1 Y1 X2 Y2 SECONDS"},
         {"quit now", 1, "quit expects nothing after it"},
         {"wait nan", 1, "SECONDS must be a number"},
+        {"wait inf", 1, "SECONDS must be a number"},
+        {"drag 1 1 2 2 -inf", 1, "SECONDS must be a number"},
+        // Times whose frame count does not fit an int, and times that would run for days.
+        {"frames 1\nwait 1e300", 2, "wait is at most 3600 seconds, got '1e300'"},
+        {"wait 35791394.2", 1, "wait is at most 3600 seconds"},
+        {"wait 3e7", 1, "wait is at most 3600 seconds"},
+        {"wait 3600.01", 1, "wait is at most 3600 seconds"},
+        {"drag 1 1 2 2 1e300", 1, "drag is at most 3600 seconds"},
+        {"drag 1 1 2 2 5e6", 1, "drag is at most 3600 seconds"},
+        {"frames 864001", 1, "frames is at most 864000, got '864001'"},
+        {"frames 1e300", 1, "frames is at most 864000"},
+        {"frames 3e9", 1, "frames is at most 864000"},
+        {"tap 5 -0.5", 1, "outside the 1080x1920 screen"},
+        {"drag 0 0 5 1e300 1", 1, "outside the 1080x1920 screen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -158,6 +173,17 @@ TEST(PlayScript, EveryVerbBecomesItsInput) {
         "frame", // the quit's own frame; nothing after it runs
     };
     EXPECT_EQ(host.calls, expected);
+}
+
+TEST(PlayScript, TheLongestTimesRunInFull) {
+    Engine::HeadlessHost logs;
+    RecordingHost host; // 0.25 s a frame
+    std::string message;
+    const auto script = PlayScript::Parse("wait 3600\nframes 864000\ndrag 0 0 1080 1920 3600");
+    EXPECT_EQ(PlayScriptRunner(host).Run(script, message), PlayScriptRunner::DONE) << message;
+    EXPECT_EQ(host.frames, 14400 + 864000 + (1 + 14400 + 1));
+    EXPECT_EQ(host.calls.back(), "frame");
+    EXPECT_EQ(host.calls[host.calls.size() - 2], "up 1080,1920");
 }
 
 TEST(PlayScript, ExpectLogLooksOnlySinceTheLastExpectAndSeesFilteredLines) {

@@ -12,6 +12,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -46,6 +48,13 @@ public:
             }
             res.set_content("slow", "text/plain");
         });
+        // Answers only once the test lets it go: a pump that waited for a reply would be caught
+        // waiting, whatever the machine's speed.
+        m_Server.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(m_HeldMutex);
+            m_HeldChanged.wait(lock, [this] { return m_Released || m_Stopping; });
+            res.set_content("held", "text/plain");
+        });
         m_Server.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::string(std::stoul(req.matches[1]), 'b'), "text/plain");
         });
@@ -72,9 +81,20 @@ public:
         }
     }
     ~EchoServer() {
-        m_Stopping = true;
+        {
+            std::lock_guard lock(m_HeldMutex);
+            m_Stopping = true;
+        }
+        m_HeldChanged.notify_all();
         m_Server.stop();
         m_Thread.join();
+    }
+    void ReleaseHeld() {
+        {
+            std::lock_guard lock(m_HeldMutex);
+            m_Released = true;
+        }
+        m_HeldChanged.notify_all();
     }
     std::string Url(std::string_view path) const {
         return "http://127.0.0.1:" + std::to_string(m_Port) + std::string(path);
@@ -91,6 +111,9 @@ private:
 
     httplib::Server m_Server;
     std::atomic<bool> m_Stopping{false};
+    std::mutex m_HeldMutex;
+    std::condition_variable m_HeldChanged;
+    bool m_Released = false;
     int m_Port = 0;
     std::thread m_Thread;
 };
@@ -223,25 +246,31 @@ TEST_F(WebClientTest, EveryOutcomeHasOneShapeAndEveryTransferIsBounded) {
 }
 
 TEST_F(WebClientTest, LimitsComeFromTheBuildSettingsAndABadOneKeepsItsDefault) {
+    // Past the range the deadline arithmetic would overflow; a run refuses such values before it
+    // starts, and a lookup that meets one anyway keeps the default.
+    Engine::BuildSettings::Set("web.timeout_ms", "10000000000000");
+    Engine::BuildSettings::Set("web.max_body_bytes", "1023");
+    EXPECT_EQ(Engine::WebLimits::FromSettings().timeoutMs, Engine::WebLimits::DEFAULT_TIMEOUT_MS);
+    EXPECT_EQ(Engine::WebLimits::FromSettings().maxBodyBytes, Engine::WebLimits::DEFAULT_MAX_BODY_BYTES);
+
     Engine::BuildSettings::Set("web.timeout_ms", "250");
-    Engine::BuildSettings::Set("web.max_body_bytes", "10");
+    Engine::BuildSettings::Set("web.max_body_bytes", "1024");
     Engine::BuildSettings::Set("web.connect_timeout_ms", "soon");
     Engine::WebLimits limits = Engine::WebLimits::FromSettings();
     EXPECT_EQ(limits.timeoutMs, 250);
-    EXPECT_EQ(limits.maxBodyBytes, 10u);
+    EXPECT_EQ(limits.maxBodyBytes, 1024u);
     EXPECT_EQ(limits.connectTimeoutMs, Engine::WebLimits::DEFAULT_CONNECT_TIMEOUT_MS);
-    EXPECT_EQ(m_Host.CountLog(
-                  "build setting web.connect_timeout_ms is not a positive whole number: \"soon\"; using "
-                  "5000"),
+    EXPECT_EQ(m_Host.CountLog("build setting web.connect_timeout_ms is not a whole number from 1 to 600000: "
+                              "\"soon\"; using 5000"),
               1);
 
     Engine::WebOperation slow = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/slow/3000")));
-    Engine::WebOperation big = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/11")));
+    Engine::WebOperation big = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/bytes/1025")));
     const auto start = Clock::now();
     m_Host.Step();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_TRUE(slow.Result().isNetworkError);
-    EXPECT_EQ(big.Result().error, "reply larger than 10 bytes");
+    EXPECT_EQ(big.Result().error, "reply larger than 1024 bytes");
 }
 
 TEST_F(WebClientTest, CallbacksRunInThePumpAndNeverAfterAnAbort) {
@@ -349,19 +378,25 @@ TEST_F(WebClientTest, AFetchedRequestIsTheRoutinesOwnAndEndsWhenTheRoutineStops)
 
 TEST_F(WebClientTest, UnderTheRealClockThePumpNeverWaits) {
     Engine::Time::UseRealClock();
-    Engine::WebOperation op = Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/slow/300")));
-    auto start = Clock::now();
-    int frames = 0;
-    while (!op.IsDone() && Clock::now() - start < std::chrono::seconds(5)) {
-        auto before = Clock::now();
+    struct ManualAgain {
+        ~ManualAgain() { Engine::Time::UseManualClock(); }
+    } manualAgain;
+    // The reply is held until the frames below are over: a pump that waited for it could end a
+    // frame only at the timeout, with the request done.
+    Engine::WebOperation op =
+        Engine::WebClient::Send(Engine::WebRequest::Get(m_Echo.Url("/held")).SetLimits(Limits(30000)));
+    for (int frame = 1; frame <= 5; ++frame) {
         Engine::World::Get().Frame();
-        EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(100));
-        ++frames;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(op.IsDone()) << "frame " << frame << " waited for the reply: " << op.Result().error;
+    }
+    m_Echo.ReleaseHeld();
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (!op.IsDone() && Clock::now() < until) {
+        Engine::World::Get().Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(op.Result().Succeeded()) << op.Result().error;
-    EXPECT_GT(frames, 10);
-    Engine::Time::UseManualClock();
+    EXPECT_EQ(op.Result().text, "held");
 }
 
 TEST(WebUtility, EscapingAddressesAndExcerpts) {

@@ -37,7 +37,7 @@ inline std::string Clip(const std::string& name, int frames, const std::string& 
 
 // The number the frame's blocks name, or nothing when they are unreadable.
 inline std::optional<int> BlocksOf(const Engine::VideoFrame& frame) {
-    return Tovik::FrameBlocks::Read(frame.pixels.data(), frame.width * 4, 4, 0, 0, frame.width, frame.height);
+    return Tovik::FrameBlocks::Read(frame.pixels.data(), frame.stride, 4, 0, 0, frame.width, frame.height);
 }
 
 // Asks for `index` and waits for its picture; the number its blocks name, or -1.

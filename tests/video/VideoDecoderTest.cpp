@@ -7,7 +7,6 @@ extern "C" {
 
 #include <cstring>
 #include <random>
-#include <thread>
 
 using Engine::VideoDecoder;
 using Engine::VideoDecoderOptions;
@@ -161,15 +160,14 @@ TEST(Requests, PlayingDecodesAheadSoTheNextFramesAreCached) {
     VideoDecoder decoder(Clip("h264.mp4", FRAMES, "h264"));
     decoder.SetPlaying(true);
     ASSERT_EQ(Land(decoder, 10), 10);
-    // Give the worker time to read ahead, then walk on without any decoding.
-    for (int i = 0; i < 200 && decoder.Stats().decodedFrames < 19; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Once the worker has read ahead as far as it goes, the next eight frames cost no decode.
+    ASSERT_TRUE(decoder.WaitUntilIdle(std::chrono::seconds(20)));
     const auto before = decoder.Stats();
+    EXPECT_EQ(before.decodedFrames, 19u) << "frames 0 to 10, then 11 to 18 ahead";
     for (int target = 11; target <= 18; ++target) {
         ASSERT_EQ(Land(decoder, target), target);
     }
-    EXPECT_GE(decoder.Stats().cacheHits, before.cacheHits + 8 - 2);
+    EXPECT_EQ(decoder.Stats().cacheHits, before.cacheHits + 8);
 }
 
 TEST(Requests, PlayingWithACacheTooSmallToReadAheadDoesNotDecodeInCircles) {
@@ -177,9 +175,66 @@ TEST(Requests, PlayingWithACacheTooSmallToReadAheadDoesNotDecodeInCircles) {
     decoder.SetPlaying(true);
     ASSERT_EQ(Land(decoder, 10), 10);
     const auto landed = decoder.Stats().decodedFrames;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A worker going round in circles never comes to rest.
+    ASSERT_TRUE(decoder.WaitUntilIdle(std::chrono::seconds(20)));
     EXPECT_LE(decoder.Stats().decodedFrames, landed + 1);
     ASSERT_EQ(Land(decoder, 11), 11);
+}
+
+TEST(Requests, IdleMeansEveryAskAnswered) {
+    VideoDecoder decoder(Clip("h264.mp4", FRAMES, "h264"));
+    ASSERT_TRUE(decoder.WaitUntilIdle(std::chrono::seconds(20)));
+    decoder.Request(70);
+    ASSERT_TRUE(decoder.WaitUntilIdle(std::chrono::seconds(20)));
+    EXPECT_EQ(decoder.Stats().delivered, 1u) << "idle only once the ask made before it is answered";
+    VideoDecoder broken("/nonexistent/clip.mkv");
+    EXPECT_TRUE(broken.WaitUntilIdle(std::chrono::seconds(20)));
+}
+
+// Converted pictures: the scaler's vector code writes whole blocks of pixels, so a narrow or odd
+// width must still convert inside the picture's buffer, and read back through its stride.
+TEST(Pictures, EveryWidthConvertsInsideItsBufferAndReadsBackThroughItsStride) {
+    constexpr std::size_t GUARD = 4096;
+    constexpr std::uint8_t MARK = 0xa5;
+    std::vector<int> widths;
+    for (int width = 1; width <= 64; ++width) {
+        widths.push_back(width);
+    }
+    widths.insert(widths.end(), {350, 638, 1918});
+    for (const int width : widths) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        const int height = 16;
+        VideoDecoder decoder(Clip("width-" + std::to_string(width) + ".mkv", 2, "mjpeg", 1, width, height));
+        decoder.Request(0);
+        std::optional<Engine::VideoFrame> first = decoder.WaitForFrame(0, std::chrono::seconds(20));
+        ASSERT_TRUE(first && !first->failed);
+        ASSERT_EQ(first->width, width);
+        ASSERT_EQ(first->height, height);
+        ASSERT_GE(first->stride, width * 4);
+        ASSERT_GE(first->pixels.size(), static_cast<std::size_t>(first->stride) * height);
+
+        // The scaler runs uninstrumented, so the sanitizer cannot see it overrun: hand the buffer
+        // back with marked bytes past its end and look at them once the next picture is in it.
+        const std::size_t used = first->pixels.size();
+        first->pixels.assign(used + GUARD, MARK);
+        const std::uint8_t* buffer = first->pixels.data();
+        decoder.Recycle(std::move(*first));
+        decoder.Request(1);
+        std::optional<Engine::VideoFrame> second = decoder.WaitForFrame(1, std::chrono::seconds(20));
+        ASSERT_TRUE(second && !second->failed);
+        ASSERT_EQ(second->pixels.data(), buffer) << "the premise: the marked buffer came back";
+        ASSERT_EQ(second->pixels.size(), used);
+        std::size_t overrun = 0;
+        for (std::size_t i = used; i < used + GUARD; ++i) {
+            overrun = buffer[i] != MARK ? i - used + 1 : overrun;
+        }
+        EXPECT_EQ(overrun, 0u) << "bytes written past the buffer";
+        if (width >= 48) {
+            EXPECT_EQ(TestSupport::BlocksOf(*second), 1);
+        }
+        decoder.Recycle(std::move(*second));
+        EXPECT_EQ(decoder.FlushErrors(), 0);
+    }
 }
 
 // Overwrites `length` bytes at the given fraction of the file.
@@ -279,6 +334,27 @@ TEST(BadClips, OneErrorLineNamingTheFileAndTheReasonAndOnlyTheFramesBeforeTheFau
         EXPECT_EQ(line.rfind("Video " + c.path + ": ", 0), 0u) << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
     }
+}
+
+// The index ends at the broken framing, and the decoder, reading on for the B-frames of the last
+// frames it knows, meets a damaged packet past them: it has no number, so the nearest is named.
+TEST(BadClips, ADamagedPacketPastTheIndexNamesTheNearestFrame) {
+    const std::string path =
+        Damaged(Clip("bad-source.mkv", FRAMES, "h264"), "past.mkv", 17.0 / 60, 40, '\x5a');
+    TestSupport::LogCapture log;
+    {
+        VideoDecoder decoder(path);
+        ASSERT_TRUE(decoder.WaitUntilSettled(std::chrono::seconds(20)));
+        ASSERT_EQ(decoder.FrameCount(), 20u);
+        for (std::int64_t frame = 0; frame < 20; ++frame) {
+            Land(decoder, frame);
+        }
+        decoder.FlushErrors();
+    }
+    const std::vector<std::string> lines = log.Messages();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0].rfind("Video " + path + ": corrupt data after frame ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("Video " + path + ": a frame near frame 19 is damaged (", 0), 0u) << lines[1];
 }
 
 } // namespace

@@ -82,26 +82,32 @@ TEST_F(VideoPlayerTest, ASeekReadsBackClampedAtOnceAndIsTheFrameDrawnNext) {
     }
 }
 
-// Through a renderer that draws: the plane in the screenshot carries the blocks of the frame.
+// Through a renderer that draws: the plane in the screenshot carries the blocks of the frame. At
+// 170 pixels wide a decoded row is padded, so an upload that ignored the stride would shear.
 TEST_F(VideoPlayerTest, TheScreenshotShowsTheTargetFrameOnThePlane) {
-    std::string error;
-    auto renderer = Engine::SdlRenderer::Offscreen(540, 960, error);
-    ASSERT_TRUE(renderer) << error;
-    Engine::HeadlessHost host;
-    host.SetBackend(nullptr, renderer.get());
-    host.LoadSceneString(Scene(Clip("player.mkv", FRAMES, "h264"), false));
-    VideoPlayer& player = PlayerOf(host);
-    // Orthographic size 5 on a 1920-pixel screen: 192 pixels a unit, so the plane is 1080 x 648
-    // reference pixels, centred 2 units above the middle; the output is half that.
-    const int top = (1920 / 2 - 2 * 192 - 648 / 2) / 2;
-    for (std::int64_t target : {0, 57, 56, 89, 30, 29}) {
-        player.SetFrame(target);
-        host.Step();
-        Engine::PixelImage image;
-        ASSERT_TRUE(renderer->ReadPixels(image));
-        EXPECT_EQ(Tovik::FrameBlocks::Read(image.rgba.data(), image.width * 4, 4, 0, top, 540, 324), target);
+    for (const int width : {160, 170}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        std::string error;
+        auto renderer = Engine::SdlRenderer::Offscreen(540, 960, error);
+        ASSERT_TRUE(renderer) << error;
+        Engine::HeadlessHost host;
+        host.SetBackend(nullptr, renderer.get());
+        const std::string name = "player-" + std::to_string(width) + ".mkv";
+        host.LoadSceneString(Scene(Clip(name, FRAMES, "h264", 30, width), false));
+        VideoPlayer& player = PlayerOf(host);
+        // Orthographic size 5 on a 1920-pixel screen: 192 pixels a unit, so the plane is 1080 x 648
+        // reference pixels, centred 2 units above the middle; the output is half that.
+        const int top = (1920 / 2 - 2 * 192 - 648 / 2) / 2;
+        for (std::int64_t target : {0, 57, 56, 89, 30, 29}) {
+            player.SetFrame(target);
+            host.Step();
+            Engine::PixelImage image;
+            ASSERT_TRUE(renderer->ReadPixels(image));
+            EXPECT_EQ(Tovik::FrameBlocks::Read(image.rgba.data(), image.width * 4, 4, 0, top, 540, 324),
+                      target);
+        }
+        EXPECT_TRUE(player.Texture());
     }
-    EXPECT_TRUE(player.Texture());
 }
 
 TEST_F(VideoPlayerTest, AClipThatCannotPlayIsOneErrorLineAndTheSceneRunsOn) {

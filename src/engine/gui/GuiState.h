@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
 #include "engine/scene/World.h"
+#include "engine/core/RegularFile.h"
 #include "engine/gui/GuiRenderer.h"
 
 #include <imgui.h>
@@ -22,8 +23,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +36,9 @@ inline constexpr float BASE_FONT_SIZE = 40;
 // Input a frame could not take yet (a second press or release) waits; past this much of it the
 // oldest goes.
 inline constexpr size_t MAX_PENDING_EVENTS = 256;
+// A font is read whole into memory: a cap keeps a device or a huge file in its place from
+// exhausting it.
+inline constexpr uintmax_t MAX_FONT_BYTES = 64 * MIB;
 
 inline bool LooksLikeFont(const std::vector<char>& data) {
     if (data.size() < 12) {
@@ -175,8 +178,10 @@ struct GuiState final : GuiRendererClient {
     void LoadFont(ImGuiIO& io) {
         const std::string path = BuildSettings::GetOr("gui.font_file", "");
         if (!path.empty()) {
-            std::ifstream in(path, std::ios::binary);
-            fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            std::string error;
+            if (std::optional<std::string> bytes = ReadRegularFile(path, MAX_FONT_BYTES, error)) {
+                fontData.assign(bytes->begin(), bytes->end());
+            }
             if (LooksLikeFont(fontData)) {
                 ImFontConfig config;
                 config.FontDataOwnedByAtlas = false;

@@ -92,7 +92,10 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
 
 // Everything a transfer is bounded by, shared by the pumped and the blocking path.
 void Configure(WebTransfer& t, const WebRequest& request) {
-    const WebLimits limits = request.Limits().value_or(WebLimits::FromSettings());
+    WebLimits limits = request.Limits().value_or(WebLimits::FromSettings());
+    // Limits set in code are held to the settings' range too: the deadline below must not overflow.
+    limits.connectTimeoutMs = std::clamp(limits.connectTimeoutMs, 1L, WebLimits::MAX_TIMEOUT_MS);
+    limits.timeoutMs = std::clamp(limits.timeoutMs, 1L, WebLimits::MAX_TIMEOUT_MS);
     CURL* e = t.easy;
     t.maxBody = limits.maxBodyBytes;
     t.body = request.Body();

@@ -26,14 +26,20 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-template <class T> T SettingOr(std::string_view key, T fallback) {
+const bool s_Rules =
+    BuildSettings::Declare("web.connect_timeout_ms", SettingRule::WholeNumber(1, WebLimits::MAX_TIMEOUT_MS)) &&
+    BuildSettings::Declare("web.timeout_ms", SettingRule::WholeNumber(1, WebLimits::MAX_TIMEOUT_MS)) &&
+    BuildSettings::Declare("web.max_body_bytes",
+                           SettingRule::WholeNumber(WebLimits::MIN_BODY_BYTES, WebLimits::MAX_BODY_BYTES));
+
+template <class T> T SettingOr(std::string_view key, T fallback, T min, T max) {
     std::optional<std::string> text = BuildSettings::Find(key);
     if (!text) {
         return fallback;
     }
     T value{};
     auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (ec == std::errc() && end == text->data() + text->size() && value > 0) {
+    if (ec == std::errc() && end == text->data() + text->size() && value >= min && value <= max) {
         return value;
     }
     // Said once per bad value, not on every request.
@@ -43,8 +49,8 @@ template <class T> T SettingOr(std::string_view key, T fallback) {
     auto [it, fresh] = reported.try_emplace(std::string(key), *text);
     if (fresh || it->second != *text) {
         it->second = *text;
-        Debug::LogError("build setting " + std::string(key) + " is not a positive whole number: \"" + *text +
-                        "\"; using " + std::to_string(fallback));
+        Debug::LogError("build setting " + std::string(key) + " is not a whole number from " + std::to_string(min) +
+                        " to " + std::to_string(max) + ": \"" + *text + "\"; using " + std::to_string(fallback));
     }
     return fallback;
 }
@@ -53,9 +59,9 @@ template <class T> T SettingOr(std::string_view key, T fallback) {
 
 WebLimits WebLimits::FromSettings() {
     WebLimits limits;
-    limits.connectTimeoutMs = SettingOr<long>("web.connect_timeout_ms", DEFAULT_CONNECT_TIMEOUT_MS);
-    limits.timeoutMs = SettingOr<long>("web.timeout_ms", DEFAULT_TIMEOUT_MS);
-    limits.maxBodyBytes = SettingOr<size_t>("web.max_body_bytes", DEFAULT_MAX_BODY_BYTES);
+    limits.connectTimeoutMs = SettingOr<long>("web.connect_timeout_ms", DEFAULT_CONNECT_TIMEOUT_MS, 1, MAX_TIMEOUT_MS);
+    limits.timeoutMs = SettingOr<long>("web.timeout_ms", DEFAULT_TIMEOUT_MS, 1, MAX_TIMEOUT_MS);
+    limits.maxBodyBytes = SettingOr<size_t>("web.max_body_bytes", DEFAULT_MAX_BODY_BYTES, MIN_BODY_BYTES, MAX_BODY_BYTES);
     return limits;
 }
 

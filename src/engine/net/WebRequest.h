@@ -40,6 +40,10 @@ struct WebLimits {
     static constexpr long DEFAULT_CONNECT_TIMEOUT_MS = 5000;
     static constexpr long DEFAULT_TIMEOUT_MS = 15000;
     static constexpr size_t DEFAULT_MAX_BODY_BYTES = 16u << 20;
+    // The ranges the settings take; a timeout beyond the longest is held to it.
+    static constexpr long MAX_TIMEOUT_MS = 600000;
+    static constexpr size_t MIN_BODY_BYTES = 1u << 10;
+    static constexpr size_t MAX_BODY_BYTES = 1u << 30;
     // At most this many redirects are followed, to http or https only.
     static constexpr long MAX_REDIRECTS = 3;
 
@@ -47,8 +51,8 @@ struct WebLimits {
     long timeoutMs = DEFAULT_TIMEOUT_MS;
     size_t maxBodyBytes = DEFAULT_MAX_BODY_BYTES;
 
-    // The settings' values; a missing, malformed or non-positive one keeps its default and
-    // writes one error line naming the setting.
+    // The settings' values; a missing, malformed or out-of-range one keeps its default and
+    // writes one error line naming the setting (a run refuses such a value before it starts).
     static WebLimits FromSettings();
 };
 

@@ -66,6 +66,19 @@ Vector2 Point(const Line& line, std::string_view x, std::string_view y) {
     return Vector2(static_cast<float>(px), static_cast<float>(py));
 }
 
+// A script is a test of minutes, so a time past the cap is a typo, not a long run.
+double Seconds(const Line& line, std::string_view verb, std::string_view word) {
+    const double seconds = Number(line, word, "SECONDS");
+    if (seconds < 0) {
+        line.Fail(std::string(verb) + " cannot take negative time");
+    }
+    if (seconds > PlayScript::MAX_SECONDS) {
+        line.Fail(std::string(verb) + " is at most " + std::to_string(static_cast<int>(PlayScript::MAX_SECONDS)) +
+                  " seconds, got '" + std::string(word) + "'");
+    }
+    return seconds;
+}
+
 // A double-quoted text with \" \\ \n escapes, or the bare rest of the line.
 std::string TextArgument(const Line& line, std::string_view rest, bool allowBare) {
     rest = Trim(rest);
@@ -157,16 +170,17 @@ PlayScript PlayScript::Parse(std::string_view text, std::string_view name) {
         if (verb == "wait") {
             Count(line, verb, words, 1, "SECONDS");
             cmd.verb = Verb::Wait;
-            cmd.seconds = Number(line, words[1], "SECONDS");
-            if (cmd.seconds < 0) {
-                line.Fail("wait cannot go back in time");
-            }
+            cmd.seconds = Seconds(line, "wait", words[1]);
         } else if (verb == "frames") {
             Count(line, verb, words, 1, "N");
             cmd.verb = Verb::Frames;
             const double n = Number(line, words[1], "N");
-            if (n < 0 || n != std::floor(n) || n > 1e8) {
+            if (n < 0 || n != std::floor(n)) {
                 line.Fail("frames expects a whole number of frames");
+            }
+            if (n > PlayScript::MAX_FRAMES) {
+                line.Fail("frames is at most " + std::to_string(PlayScript::MAX_FRAMES) + ", got '" +
+                          std::string(words[1]) + "'");
             }
             cmd.frames = static_cast<int>(n);
         } else if (verb == "tap" || verb == "press" || verb == "move" || verb == "release") {
@@ -181,10 +195,7 @@ PlayScript PlayScript::Parse(std::string_view text, std::string_view name) {
             cmd.verb = Verb::Drag;
             cmd.from = Point(line, words[1], words[2]);
             cmd.to = Point(line, words[3], words[4]);
-            cmd.seconds = Number(line, words[5], "SECONDS");
-            if (cmd.seconds < 0) {
-                line.Fail("drag cannot take negative time");
-            }
+            cmd.seconds = Seconds(line, "drag", words[5]);
         } else if (verb == "click") {
             Count(line, verb, words, 1, "an OBJECT/PATH");
             cmd.verb = Verb::Click;

@@ -59,6 +59,10 @@ class PlayScript {
 public:
     static constexpr float REFERENCE_WIDTH = 1080;
     static constexpr float REFERENCE_HEIGHT = 1920;
+    // The longest wait or drag, and the most frames one `frames` line may ask for (an hour at
+    // 240 frames a second): nothing a script needs runs longer.
+    static constexpr double MAX_SECONDS = 3600;
+    static constexpr int MAX_FRAMES = 864000;
 
     // Throws PlayScriptError "NAME:LINE: reason" for the first bad line.
     static PlayScript Parse(std::string_view text, std::string_view name = "script");

@@ -16,8 +16,8 @@ PlayScriptRunner::~PlayScriptRunner() {
     Debug::RemoveMessageHandler(m_HandlerId);
 }
 
-void PlayScriptRunner::Frames(int count) {
-    for (int i = 0; i < count && !m_Host.IsQuitting(); ++i) {
+void PlayScriptRunner::Frames(int64_t count) {
+    for (int64_t i = 0; i < count && !m_Host.IsQuitting(); ++i) {
         m_Host.StepFrame();
     }
 }
@@ -33,9 +33,10 @@ int PlayScriptRunner::Run(const PlayScript& script, std::string& message) {
     auto where = [&](const PlayCommand& cmd) {
         return script.Name() + ":" + std::to_string(cmd.line) + ": ";
     };
-    // Whole frames covering `seconds`; a hair of rounding does not add a frame.
+    // Whole frames covering `seconds`; a hair of rounding does not add a frame. The parser caps
+    // the time, and 64 bits hold the capped time over the shortest frame.
     auto framesFor = [&](double seconds) {
-        return static_cast<int>(std::ceil(seconds / dt - 1e-6));
+        return static_cast<int64_t>(std::ceil(seconds / dt - 1e-6));
     };
 
     for (const PlayCommand& cmd : script.Commands()) {
@@ -70,8 +71,8 @@ int PlayScriptRunner::Run(const PlayScript& script, std::string& message) {
         case Verb::Drag: {
             m_Host.PointerDown(cmd.from);
             Frames(1);
-            const int steps = std::max(1, framesFor(cmd.seconds));
-            for (int i = 1; i <= steps && !m_Host.IsQuitting(); ++i) {
+            const int64_t steps = std::max<int64_t>(1, framesFor(cmd.seconds));
+            for (int64_t i = 1; i <= steps && !m_Host.IsQuitting(); ++i) {
                 const float t = static_cast<float>(i) / static_cast<float>(steps);
                 m_Host.PointerMove(cmd.from + (cmd.to - cmd.from) * t);
                 Frames(1);

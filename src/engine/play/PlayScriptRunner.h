@@ -5,6 +5,7 @@
 #include "engine/play/PlayScript.h"
 #include "engine/core/Vector.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ public:
     int Run(const PlayScript& script, std::string& message);
 
 private:
-    void Frames(int count);
+    void Frames(int64_t count);
     bool SeenSinceLastExpect(std::string_view text) const;
 
     IPlayHost& m_Host;

@@ -2,7 +2,9 @@
 // The game's run from its command line, for a thin main: parse the flags, make the engine
 // context, pick the back ends, load the scene and run the host loop until quit or the frame
 // limit. Exit codes: 0 done, 1 the scene did not load / the data folder cannot be written / the
-// screenshot was not written, 2 a bad command line (the usage is printed). Main thread only.
+// screenshot was not written / the build settings file or a setting from it or the environment
+// cannot be used, 2 a bad command line (the usage is printed; a --set value that cannot be used
+// is named without it). Main thread only.
 #include <functional>
 #include <ostream>
 #include <string>

@@ -1,11 +1,13 @@
 #include "engine/sdl/SdlRenderer.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/AtomicFile.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Engine {
 namespace {
@@ -177,6 +179,55 @@ bool SdlRenderer::ReadPixels(PixelImage& out) {
     return true;
 }
 
+namespace {
+
+// The encoder writes into memory, so the file itself is written (and checked) in one place.
+struct MemorySink {
+    std::string bytes;
+    size_t at = 0;
+};
+
+SDL_RWops* OpenMemorySink(MemorySink& sink) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        return nullptr;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &sink;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<MemorySink*>(self->hidden.unknown.data1)->bytes.size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        auto* s = static_cast<MemorySink*>(self->hidden.unknown.data1);
+        const Sint64 base = whence == RW_SEEK_SET   ? 0
+                            : whence == RW_SEEK_CUR ? static_cast<Sint64>(s->at)
+                                                    : static_cast<Sint64>(s->bytes.size());
+        if (base + offset < 0) {
+            return SDL_SetError("seek before the start");
+        }
+        s->at = static_cast<size_t>(base + offset);
+        return static_cast<Sint64>(s->at);
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        auto* s = static_cast<MemorySink*>(self->hidden.unknown.data1);
+        const size_t n = size * count;
+        if (s->bytes.size() < s->at + n) {
+            s->bytes.resize(s->at + n);
+        }
+        std::memcpy(s->bytes.data() + s->at, data, n);
+        s->at += n;
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+} // namespace
+
 bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
     PixelImage frame;
     if (!ReadPixels(frame)) {
@@ -189,16 +240,19 @@ bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file, std::string&
         error = SDL_GetError();
         return false;
     }
+    MemorySink png;
+    SDL_RWops* sink = OpenMemorySink(png);
+    const bool encoded = sink && IMG_SavePNG_RW(surface, sink, 1) == 0;
+    SDL_FreeSurface(surface);
+    if (!encoded) {
+        error = std::string("cannot encode the PNG: ") + IMG_GetError();
+        return false;
+    }
     std::error_code ec;
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ec);
     }
-    const bool saved = IMG_SavePNG(surface, file.string().c_str()) == 0;
-    if (!saved) {
-        error = IMG_GetError();
-    }
-    SDL_FreeSurface(surface);
-    return saved;
+    return WriteFileAtomically(file, png.bytes, error);
 }
 
 } // namespace Engine

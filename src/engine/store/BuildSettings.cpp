@@ -1,20 +1,23 @@
 #include "engine/store/BuildSettings.h"
 
 #include "engine/core/Context.h"
+#include "engine/core/RegularFile.h"
+#include "engine/net/WebUtility.h"
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
-#include <stdexcept>
+#include <ostream>
 
 namespace Engine {
 struct SettingsState {
     std::mutex mutex;
     bool loaded = false;
+    std::filesystem::path defaultsFile;
     std::map<std::string, std::string, std::less<>> defaults;
     std::map<std::string, std::string, std::less<>> overrides;
     std::filesystem::path assetsRoot;
@@ -28,30 +31,156 @@ SettingsState& State() {
     return Context::Current().Get<SettingsState>();
 }
 
+std::filesystem::path ShippedDefaultsFile() {
+    return Assets::Root() / "config" / "build.json";
+}
+
+// Marked loaded only once the whole file is taken: a bad file is reported on every lookup, never
+// read as a half-filled or empty set of defaults.
 void LoadFile(SettingsState& s, const std::filesystem::path& file) {
     s.defaults.clear();
-    s.loaded = true;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    s.defaultsFile = file;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !std::filesystem::is_symlink(file, ec)) {
+        s.loaded = true;
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    boost::system::error_code ec;
-    boost::json::value root = boost::json::parse(text.str(), ec);
-    if (ec || !root.is_object()) {
-        throw std::runtime_error("build settings: " + file.string() + " is not a JSON object");
+    std::string error;
+    std::optional<std::string> text = ReadRegularFile(file, BuildSettings::MAX_DEFAULTS_BYTES, error);
+    if (!text) {
+        throw BuildSettingsError("build settings: " + file.string() + " cannot be read: " + error);
     }
+    boost::system::error_code parseError;
+    boost::json::value root = boost::json::parse(*text, parseError);
+    if (parseError || !root.is_object()) {
+        throw BuildSettingsError("build settings: " + file.string() + " is not a JSON object" +
+                                 (parseError ? " (" + parseError.message() + ")" : std::string()));
+    }
+    std::map<std::string, std::string, std::less<>> defaults;
     for (const auto& [key, value] : root.as_object()) {
-        if (value.is_string()) {
-            s.defaults[std::string(key)] = std::string(value.as_string());
-        } else {
-            s.defaults[std::string(key)] = boost::json::serialize(value);
-        }
+        defaults[std::string(key)] =
+            value.is_string() ? std::string(value.as_string()) : boost::json::serialize(value);
+    }
+    s.defaults = std::move(defaults);
+    s.loaded = true;
+}
+
+void EnsureLoaded(SettingsState& s) {
+    if (!s.loaded) {
+        LoadFile(s, s.defaultsFile.empty() ? ShippedDefaultsFile() : s.defaultsFile);
     }
 }
 
+struct Rules {
+    std::mutex mutex;
+    std::map<std::string, SettingRule, std::less<>> byKey;
+};
+
+Rules& DeclaredRules() {
+    static Rules rules;
+    return rules;
+}
+
+bool IsHexDigit(char c, bool lowercase) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (!lowercase && c >= 'A' && c <= 'F');
+}
+
+std::string Where(std::string_view key, SettingSource source) {
+    switch (source) {
+    case SettingSource::CommandLine:
+        return "--set";
+    case SettingSource::Environment:
+        return BuildSettings::EnvironmentName(key);
+    case SettingSource::Defaults:
+        return BuildSettings::DefaultsFile().string();
+    case SettingSource::None:
+        break;
+    }
+    return "nowhere";
+}
+
 } // namespace
+
+SettingRule SettingRule::WholeNumber(long long min, long long max) {
+    return {[min, max](std::string_view text) -> std::optional<std::string> {
+        long long value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+            return "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+        }
+        return std::nullopt;
+    }};
+}
+
+SettingRule SettingRule::Hex(size_t bytes, bool lowercase) {
+    return {[bytes, lowercase](std::string_view text) -> std::optional<std::string> {
+        bool ok = text.size() == bytes * 2;
+        for (char c : text) {
+            ok = ok && IsHexDigit(c, lowercase);
+        }
+        if (ok) {
+            return std::nullopt;
+        }
+        if (lowercase) {
+            return "must be " + std::to_string(bytes * 2) + " lowercase hexadecimal characters";
+        }
+        return "must be " + std::to_string(bytes) + " bytes as " + std::to_string(bytes * 2) +
+               " hexadecimal characters";
+    }};
+}
+
+SettingRule SettingRule::OneOf(std::vector<std::string> choices) {
+    return {[choices = std::move(choices)](std::string_view text) -> std::optional<std::string> {
+        std::string list;
+        for (size_t i = 0; i < choices.size(); ++i) {
+            if (choices[i] == text) {
+                return std::nullopt;
+            }
+            list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i];
+        }
+        return "must be " + list;
+    }};
+}
+
+SettingRule SettingRule::HttpAddress() {
+    return {[](std::string_view text) -> std::optional<std::string> {
+        if (WebUtility::IsHttpUrl(text)) {
+            return std::nullopt;
+        }
+        return std::string("must be an http or https address");
+    }};
+}
+
+SettingRule SettingRule::File(uintmax_t maxBytes) {
+    return {[maxBytes](std::string_view text) -> std::optional<std::string> {
+        const std::filesystem::path file(text);
+        std::error_code ec;
+        // A missing file is the reader's to replace (a built-in font, say); one that is there must
+        // be usable.
+        if (text.empty() || (!std::filesystem::exists(file, ec) && !std::filesystem::is_symlink(file, ec))) {
+            return std::nullopt;
+        }
+        std::string error;
+        if (ReadRegularFile(file, maxBytes, error)) {
+            return std::nullopt;
+        }
+        // A path is no secret, and the message is no use without it.
+        return "names a file that cannot be used: " + std::string(text) + ": " + error;
+    }};
+}
+
+SettingRule SettingRule::OrEmpty() && {
+    auto inner = std::move(check);
+    check = [inner = std::move(inner)](std::string_view text) {
+        return text.empty() ? std::nullopt : inner(text);
+    };
+    return std::move(*this);
+}
+
+SettingRule SettingRule::Required() && {
+    required = true;
+    return std::move(*this);
+}
 
 std::string BuildSettings::EnvironmentName(std::string_view key) {
     std::string name = "TOVIK_";
@@ -72,13 +201,24 @@ std::optional<std::string> BuildSettings::Find(std::string_view key) {
     if (const char* env = std::getenv(EnvironmentName(key).c_str())) {
         return std::string(env);
     }
-    if (!s.loaded) {
-        LoadFile(s, Assets::Root() / "config" / "build.json");
-    }
+    EnsureLoaded(s);
     if (auto it = s.defaults.find(key); it != s.defaults.end()) {
         return it->second;
     }
     return std::nullopt;
+}
+
+SettingSource BuildSettings::SourceOf(std::string_view key) {
+    SettingsState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.overrides.contains(key)) {
+        return SettingSource::CommandLine;
+    }
+    if (std::getenv(EnvironmentName(key).c_str())) {
+        return SettingSource::Environment;
+    }
+    EnsureLoaded(s);
+    return s.defaults.contains(key) ? SettingSource::Defaults : SettingSource::None;
 }
 
 std::string BuildSettings::Get(std::string_view key) {
@@ -103,9 +243,7 @@ void BuildSettings::Set(std::string_view key, std::string_view value) {
 bool BuildSettings::IsKnown(std::string_view key) {
     SettingsState& s = State();
     std::lock_guard lock(s.mutex);
-    if (!s.loaded) {
-        LoadFile(s, Assets::Root() / "config" / "build.json");
-    }
+    EnsureLoaded(s);
     return s.defaults.contains(key);
 }
 
@@ -114,11 +252,74 @@ void BuildSettings::Load(const std::filesystem::path& file) {
     LoadFile(State(), file);
 }
 
+void BuildSettings::LoadDefaults() {
+    SettingsState& s = State();
+    std::lock_guard lock(s.mutex);
+    EnsureLoaded(s);
+}
+
+std::filesystem::path BuildSettings::DefaultsFile() {
+    SettingsState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.defaultsFile.empty() ? ShippedDefaultsFile() : s.defaultsFile;
+}
+
 void BuildSettings::Reset() {
     std::lock_guard lock(State().mutex);
     State().overrides.clear();
     State().defaults.clear();
+    State().defaultsFile.clear();
     State().loaded = false;
+}
+
+bool BuildSettings::Declare(std::string_view key, SettingRule rule) {
+    Rules& rules = DeclaredRules();
+    std::lock_guard lock(rules.mutex);
+    rules.byKey.insert_or_assign(std::string(key), std::move(rule));
+    return true;
+}
+
+std::vector<SettingProblem> BuildSettings::Check() {
+    LoadDefaults();
+    std::map<std::string, SettingRule, std::less<>> rules;
+    {
+        Rules& declared = DeclaredRules();
+        std::lock_guard lock(declared.mutex);
+        rules = declared.byKey;
+    }
+    std::vector<SettingProblem> problems;
+    for (const auto& [key, rule] : rules) {
+        const SettingSource source = SourceOf(key);
+        const std::optional<std::string> value = Find(key);
+        if (!value) {
+            if (rule.required) {
+                problems.push_back({key, source,
+                                    "build setting " + key + " has no value: add it to " +
+                                        DefaultsFile().string() + " or set " + EnvironmentName(key)});
+            }
+            continue;
+        }
+        if (std::optional<std::string> why = rule.check ? rule.check(*value) : std::nullopt) {
+            problems.push_back({key, source, "build setting " + key + " (from " + Where(key, source) + ") " + *why});
+        }
+    }
+    return problems;
+}
+
+int BuildSettings::CheckForStart(std::ostream& err, std::string_view program) {
+    std::vector<SettingProblem> problems;
+    try {
+        problems = Check();
+    } catch (const BuildSettingsError& e) {
+        err << program << ": " << e.what() << "\n";
+        return 1;
+    }
+    int code = 0;
+    for (const SettingProblem& problem : problems) {
+        err << program << ": " << problem.message << "\n";
+        code = std::max(code, problem.source == SettingSource::CommandLine ? 2 : 1);
+    }
+    return code;
 }
 
 std::filesystem::path Assets::Root() {

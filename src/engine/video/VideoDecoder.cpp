@@ -26,6 +26,8 @@ namespace {
 
 constexpr int MAX_SIDE = 16384;
 constexpr std::int64_t MAX_PIXELS = std::int64_t(8192) * 8192;
+// Bytes a converted row is padded to, and the slack left after the last one.
+constexpr int ROW_ALIGN = 64;
 
 // FFmpeg's own messages would reach standard error from any thread; keep the last error of each
 // thread instead, so our one line can give the library's reason.
@@ -99,6 +101,18 @@ struct ClipIndex {
         auto it = std::lower_bound(frames.begin(), frames.end(), pts,
                                    [](const Entry& entry, std::int64_t value) { return entry.pts < value; });
         return it != frames.end() && it->pts == pts ? it - frames.begin() : -1;
+    }
+    // The frame whose time is closest to `pts`, or -1 for an empty index.
+    std::int64_t NearestFrame(std::int64_t pts) const {
+        if (frames.empty()) {
+            return -1;
+        }
+        auto it = std::lower_bound(frames.begin(), frames.end(), pts,
+                                   [](const Entry& entry, std::int64_t value) { return entry.pts < value; });
+        if (it == frames.end() || (it != frames.begin() && pts - (it - 1)->pts <= it->pts - pts)) {
+            --it;
+        }
+        return it - frames.begin();
     }
     // The keyframe to start decoding from for `frame`: the last one at or before it (frame 0
     // when the clip does not start with one).
@@ -381,13 +395,13 @@ public:
                 av_packet_unref(m_Packet.get());
                 continue;
             }
-            const std::int64_t number = index.FrameOf(PacketTime(m_Packet.get()));
+            const std::int64_t time = PacketTime(m_Packet.get());
             t_LastLibraryError.clear();
             result = avcodec_send_packet(m_Codec.get(), m_Packet.get());
             av_packet_unref(m_Packet.get());
             // A decoder that conceals damage still hands out a picture, but says so in its log.
             if ((result < 0 && result != AVERROR(EAGAIN)) || !t_LastLibraryError.empty()) {
-                problem = "frame " + std::to_string(number) + " is damaged (" + Reason(result) + ")";
+                problem = WhichFrame(index, time) + " is damaged (" + Reason(result) + ")";
             }
         }
         return -1;
@@ -405,6 +419,17 @@ private:
         }
         m_SkipBefore = -1;
         return false;
+    }
+
+    // A packet past the indexed frames (or between them) has no number of its own.
+    static std::string WhichFrame(const ClipIndex& index, std::int64_t time) {
+        if (time == AV_NOPTS_VALUE) {
+            return "a frame without a timestamp";
+        }
+        if (const std::int64_t number = index.FrameOf(time); number >= 0) {
+            return "frame " + std::to_string(number);
+        }
+        return "a frame near frame " + std::to_string(index.NearestFrame(time));
     }
 
     static std::string Reason(int code) {
@@ -443,6 +468,7 @@ struct VideoDecoderShared {
     bool stop = false;
     bool playing = false;
     bool playingChanged = false;
+    bool idle = false; // the worker waits with every ask answered and nothing to read ahead
     std::int64_t requested = 0;
     std::uint64_t requestSerial = 0;
     std::vector<std::string> problems;
@@ -509,9 +535,12 @@ public:
             {
                 std::unique_lock lock(m_Shared.mutex);
                 if (!moreWork) {
+                    m_Shared.idle = true;
+                    m_Shared.changed.notify_all();
                     m_Shared.changed.wait(lock, [&] {
                         return m_Shared.stop || m_Shared.requestSerial != m_Seen || m_Shared.playingChanged;
                     });
+                    m_Shared.idle = false;
                 }
                 if (m_Shared.stop) {
                     return;
@@ -728,9 +757,12 @@ private:
         }
         out.width = picture->width;
         out.height = picture->height;
-        out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+        // The scaler's vector code writes whole blocks of pixels: past the end of a row that is
+        // not a multiple of the block, and so past the end of a tight buffer on the last row.
+        out.stride = FFALIGN(out.width * 4, ROW_ALIGN);
+        out.pixels.resize(static_cast<std::size_t>(out.stride) * out.height + ROW_ALIGN);
         std::uint8_t* planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {out.width * 4, 0, 0, 0};
+        int strides[4] = {out.stride, 0, 0, 0};
         sws_scale(m_Scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides);
         return true;
     }
@@ -787,6 +819,13 @@ bool VideoDecoder::WaitUntilSettled(std::chrono::milliseconds timeout) const {
                                       [&] { return m_Shared->state != VideoDecoderShared::State::Opening; });
 }
 
+bool VideoDecoder::WaitUntilIdle(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_Shared->mutex);
+    return m_Shared->changed.wait_for(lock, timeout, [&] {
+        return m_Shared->idle || m_Shared->state == VideoDecoderShared::State::Failed;
+    });
+}
+
 std::uint64_t VideoDecoder::FrameCount() const {
     return m_Shared->frameCount.load();
 }
@@ -810,6 +849,7 @@ void VideoDecoder::Request(std::int64_t index) {
         std::lock_guard lock(m_Shared->mutex);
         m_Shared->requested = index;
         ++m_Shared->requestSerial;
+        m_Shared->idle = false;
     }
     m_Shared->changed.notify_all();
 }
@@ -822,6 +862,7 @@ void VideoDecoder::SetPlaying(bool playing) {
         }
         m_Shared->playing = playing;
         m_Shared->playingChanged = true;
+        m_Shared->idle = false;
     }
     m_Shared->changed.notify_all();
 }

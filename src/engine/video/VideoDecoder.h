@@ -12,13 +12,14 @@
 
 namespace Engine {
 
-// One decoded picture: RGBA, 4 bytes a pixel, rows of width * 4 bytes, top row first.
+// One decoded picture: RGBA, 4 bytes a pixel, top row first, each row `stride` bytes from the last.
 struct VideoFrame {
     std::int64_t index = -1; // frame number, in presentation order from 0
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;
-    bool failed = false; // the frame asked for does not decode; pixels mean nothing
+    int stride = 0;                   // bytes from one row to the next: width * 4 or more
+    std::vector<std::uint8_t> pixels; // stride * height bytes or more
+    bool failed = false;              // the frame asked for does not decode; pixels mean nothing
 };
 
 struct VideoDecoderOptions {
@@ -52,6 +53,9 @@ public:
     bool IsReady() const;
     bool HasFailed() const;
     bool WaitUntilSettled(std::chrono::milliseconds timeout) const;
+    // Waits until the worker has answered every ask and has nothing left to read ahead (or the
+    // clip failed); false on time-out. Lets a caller see what the worker does of its own accord.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
 
     // The exact number of frames, counted by demuxing; 0 until ready.
     std::uint64_t FrameCount() const;

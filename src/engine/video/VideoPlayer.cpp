@@ -183,7 +183,7 @@ void VideoPlayer::TakePicture() {
                 m_TextureOwner = m_Texture ? renderer : nullptr;
             }
             if (m_Texture) {
-                renderer->UpdateTexture(m_Texture, picture->pixels.data(), picture->width * 4);
+                renderer->UpdateTexture(m_Texture, picture->pixels.data(), picture->stride);
             }
         }
         m_PictureWidth = picture->width;

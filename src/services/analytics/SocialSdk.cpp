@@ -43,6 +43,10 @@ SdkState& State() {
 // A run's stand-in state ends with its engine context: no worker of one test completes into the next.
 const int s_ResetHook = Engine::Context::AddResetHook([] { SocialSdk::Reset(); });
 
+const bool s_Rules =
+    Engine::BuildSettings::Declare("social.init_outcome", Engine::SettingRule::OneOf({"succeed", "fail", "never"})) &&
+    Engine::BuildSettings::Declare("social.init_delay_ms", Engine::SettingRule::WholeNumber(0, 600000));
+
 SocialSdkInitOutcome ConfiguredOutcome() {
     std::string text = Engine::BuildSettings::GetOr("social.init_outcome", "succeed");
     if (text == "fail") {

@@ -48,6 +48,13 @@ void BaseNotification::RequestAuthorization() {
     Engine::Debug::LogWarning("Notification: RequestAuthorization");
 }
 
+void BaseNotification::Reschedule(const std::vector<Reminder>& reminders) {
+    CancelAllNotification();
+    for (const Reminder& r : reminders) {
+        ScheduleNotification(r.title, r.message, r.delay);
+    }
+}
+
 const std::string& BaseNotification::GameName() {
     return Engine::Application::ProductName();
 }

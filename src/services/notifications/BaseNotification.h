@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace _TovikModules {
 
@@ -19,6 +20,15 @@ public:
     virtual void ScheduleNotification(const std::string& title, const std::string& message,
                                       std::chrono::duration<double> timeSpan);
     virtual void RequestAuthorization();
+
+    struct Reminder {
+        std::string title;
+        std::string message;
+        std::chrono::duration<double> delay{};
+    };
+    // Cancels what is pending and schedules `reminders` in its place. The base makes one call a
+    // reminder; a notifier that stores its pending set stores it once for the whole set.
+    virtual void Reschedule(const std::vector<Reminder>& reminders);
 
     // The title of every notification: the product name.
     static const std::string& GameName();

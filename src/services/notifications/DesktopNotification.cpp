@@ -25,24 +25,47 @@ void DesktopNotification::CancelAllNotification() {
     BaseNotification::CancelAllNotification();
     m_Pending.clear();
     WritePending();
-    AppendHistory(Tovik::JsonConvert::Serialize(
-        boost::json::object{{"time", Tovik::LocalStandIn::UtcStamp()}, {"kind", "cancel_all"}}));
+    AppendHistory(CancelLine());
 }
 
 void DesktopNotification::ScheduleNotification(const std::string& title, const std::string& message,
                                                std::chrono::duration<double> timeSpan) {
     BaseNotification::ScheduleNotification(title, message, timeSpan);
-    const auto now = Engine::WallClock::NowUtc();
-    const auto fireAt = now + std::chrono::duration_cast<std::chrono::system_clock::duration>(timeSpan);
-    m_Pending.push_back({title, message, timeSpan.count(), Tovik::LocalStandIn::UtcStamp(fireAt)});
+    const std::string line = Add(title, message, timeSpan);
     WritePending();
-    AppendHistory(
-        Tovik::JsonConvert::Serialize(boost::json::object{{"time", Tovik::LocalStandIn::UtcStamp(now)},
-                                                          {"kind", "schedule"},
-                                                          {"title", title},
-                                                          {"message", message},
-                                                          {"delaySeconds", timeSpan.count()},
-                                                          {"fireAtUtc", m_Pending.back().fireAtUtc}}));
+    AppendHistory(line);
+}
+
+void DesktopNotification::Reschedule(const std::vector<Reminder>& reminders) {
+    // The file is replaced with a sync, which costs as much as the whole set: once, not once a reminder.
+    BaseNotification::CancelAllNotification();
+    m_Pending.clear();
+    std::string history = CancelLine();
+    for (const Reminder& r : reminders) {
+        BaseNotification::ScheduleNotification(r.title, r.message, r.delay);
+        history += '\n';
+        history += Add(r.title, r.message, r.delay);
+    }
+    WritePending();
+    AppendHistory(history);
+}
+
+std::string DesktopNotification::Add(const std::string& title, const std::string& message,
+                                     std::chrono::duration<double> delay) {
+    const auto now = Engine::WallClock::NowUtc();
+    const auto fireAt = now + std::chrono::duration_cast<std::chrono::system_clock::duration>(delay);
+    m_Pending.push_back({title, message, delay.count(), Tovik::LocalStandIn::UtcStamp(fireAt)});
+    return Tovik::JsonConvert::Serialize(boost::json::object{{"time", Tovik::LocalStandIn::UtcStamp(now)},
+                                                             {"kind", "schedule"},
+                                                             {"title", title},
+                                                             {"message", message},
+                                                             {"delaySeconds", delay.count()},
+                                                             {"fireAtUtc", m_Pending.back().fireAtUtc}});
+}
+
+std::string DesktopNotification::CancelLine() {
+    return Tovik::JsonConvert::Serialize(
+        boost::json::object{{"time", Tovik::LocalStandIn::UtcStamp()}, {"kind", "cancel_all"}});
 }
 
 void DesktopNotification::RequestAuthorization() {
@@ -68,8 +91,8 @@ void DesktopNotification::WritePending() const {
     }
 }
 
-void DesktopNotification::AppendHistory(std::string_view line) {
-    Tovik::LocalStandIn::AppendLine(DataFile(HISTORY_FILE_NAME), line);
+void DesktopNotification::AppendHistory(std::string_view lines) {
+    Tovik::LocalStandIn::AppendLine(DataFile(HISTORY_FILE_NAME), lines);
 }
 
 } // namespace _TovikModules

@@ -18,6 +18,8 @@ public:
     void ScheduleNotification(const std::string& title, const std::string& message,
                               std::chrono::duration<double> timeSpan) override;
     void RequestAuthorization() override;
+    // One rewrite of the pending file and one append to the history for the whole set.
+    void Reschedule(const std::vector<Reminder>& reminders) override;
 
     struct Pending {
         std::string title;
@@ -28,8 +30,11 @@ public:
     const std::vector<Pending>& PendingSet() const { return m_Pending; }
 
 private:
+    // Adds to the pending set and returns its history line.
+    std::string Add(const std::string& title, const std::string& message, std::chrono::duration<double> delay);
     void WritePending() const;
-    static void AppendHistory(std::string_view line);
+    static std::string CancelLine();
+    static void AppendHistory(std::string_view lines);
     std::vector<Pending> m_Pending;
 };
 

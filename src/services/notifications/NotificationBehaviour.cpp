@@ -43,15 +43,16 @@ void NotificationBehaviour::Init() {
     Notification()->Init();
 }
 
-void NotificationBehaviour::ScheduleChecked(BaseNotification& notifier, const std::string& what,
-                                            const std::string& message, std::chrono::duration<double> delay) {
+void NotificationBehaviour::AddChecked(std::vector<BaseNotification::Reminder>& reminders,
+                                       const std::string& what, const std::string& message,
+                                       std::chrono::duration<double> delay) {
     const double seconds = delay.count();
     if (!std::isfinite(seconds) || seconds < 0 || seconds > MAX_DELAY_SECONDS) {
         Engine::Debug::LogWarning("Notification: " + what +
                                   " skipped: its delay is not between 0 and 30 days");
         return;
     }
-    notifier.ScheduleNotification(BaseNotification::GameName(), message, delay);
+    reminders.push_back({BaseNotification::GameName(), message, delay});
 }
 
 void NotificationBehaviour::RegisterNotification() {
@@ -60,14 +61,14 @@ void NotificationBehaviour::RegisterNotification() {
         return;
     }
     auto notifier = Notification();
-    notifier->CancelAllNotification();
+    std::vector<BaseNotification::Reminder> reminders;
     if (notifier->CheatCodeShowNotificationTime() != 0) {
         if (data->listMgs.empty()) {
             Engine::Debug::LogWarning(
                 "Notification: test notification skipped: no random message in the table");
         } else {
-            ScheduleChecked(*notifier, "test notification", data->RandomMessage(),
-                            std::chrono::duration<double>(notifier->CheatCodeShowNotificationTime()));
+            AddChecked(reminders, "test notification", data->RandomMessage(),
+                       std::chrono::duration<double>(notifier->CheatCodeShowNotificationTime()));
         }
     }
     for (size_t i = 0; i < data->listInfo.size(); ++i) {
@@ -78,8 +79,15 @@ void NotificationBehaviour::RegisterNotification() {
                                       " skipped: no message and no random message to draw");
             continue;
         }
-        ScheduleChecked(*notifier, what, data->GetMessage(index), data->GetTimeSpan(index));
+        AddChecked(reminders, what, data->GetMessage(index), data->GetTimeSpan(index));
     }
+    if (reminders.size() > MAX_PENDING) {
+        Engine::Debug::LogWarning("Notification: " + std::to_string(reminders.size() - MAX_PENDING) +
+                                  " reminders left out: at most " + std::to_string(MAX_PENDING) +
+                                  " are scheduled, the first in the table");
+        reminders.resize(MAX_PENDING);
+    }
+    notifier->Reschedule(reminders);
 }
 
 void NotificationBehaviour::OnApplicationPause(bool pause) {

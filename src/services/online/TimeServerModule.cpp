@@ -4,6 +4,7 @@
 #include "engine/time/Time.h"
 #include "engine/net/WebClient.h"
 #include "engine/net/WebUtility.h"
+#include "engine/store/BuildSettings.h"
 
 #include <charconv>
 
@@ -17,6 +18,8 @@ std::string SecondsText(double seconds) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(seconds));
     return ec == std::errc() ? std::string(buffer, end) : std::to_string(seconds);
 }
+
+const bool s_Rules = Engine::BuildSettings::Declare(TimeServerModule::URL_SETTING, Engine::SettingRule::HttpAddress());
 
 } // namespace
 

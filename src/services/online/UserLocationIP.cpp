@@ -4,11 +4,17 @@
 #include "engine/core/Debug.h"
 #include "engine/net/WebClient.h"
 #include "engine/net/WebUtility.h"
+#include "engine/store/BuildSettings.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace Tovik {
+namespace {
+
+const bool s_Rules = Engine::BuildSettings::Declare(UserLocationIP::URL_SETTING, Engine::SettingRule::HttpAddress());
+
+} // namespace
 
 UserLocationIP::UserLocationIP(Engine::Component& runner, const IJsonService& jsoner)
     : m_RoutineRunner(&runner), m_Jsoner(&jsoner) {

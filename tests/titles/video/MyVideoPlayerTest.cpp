@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using Tovik::MyVideoPlayer;
 
 namespace {
@@ -181,6 +183,61 @@ TEST_F(KnobTest, AStopWindowJumpedOverByPlaybackFiresAsIfStoodOn) {
     EXPECT_EQ(video->Frame(), 22);
     EXPECT_TRUE(Shown("Hints/Hand0"));
     EXPECT_FALSE(player->videoIsPlaying);
+}
+
+// A stop's window is the stop and the frame after it: landing one past still pauses.
+TEST_F(KnobTest, AReleaseOnePastAStopFiresIt) {
+    Load(SceneSpec{"[20]", R"(["Hints/Hand0"])"});
+    player->KnobOnPressDown();
+    DragTo(PointerAt(21.5));
+    EXPECT_EQ(video->Frame(), 23) << "the drag onto 21 fired the stop";
+    player->KnobOnRelease();
+    host.Step();
+    EXPECT_EQ(video->Frame(), 23) << "the release onto 21 fired it again";
+    EXPECT_TRUE(Shown("Hints/Hand0"));
+    EXPECT_FALSE(player->videoIsPlaying);
+}
+
+TEST_F(KnobTest, APlaybackStepFromBeforeAStopToOnePastItFiresIt) {
+    Load(SceneSpec{"[20]", R"(["Hints/Hand0"])"});
+    Engine::Time::SetTimeScale(0);
+    video->SetFrame(19);
+    host.Step();
+    Engine::Time::SetTimeScale(5); // two and a half frames a step: 19 to 21, over the stop
+    host.Step();
+    Engine::Time::SetTimeScale(1);
+    EXPECT_EQ(video->Frame(), 23);
+    EXPECT_TRUE(Shown("Hints/Hand0"));
+    EXPECT_FALSE(player->videoIsPlaying);
+}
+
+TEST_F(KnobTest, TheKnobMapsEveryPlaceAlongTheBarToItsFrame) {
+    Load(SceneSpec{"[]", "[]"});
+    player->KnobOnPressDown();
+    struct Place {
+        double x; // world x of the pointer; the bar runs from -2 to 2
+        std::int64_t frame;
+    };
+    auto middleOf = [](double frame) {
+        return -2 + 4 * (frame + 0.5) / FRAMES;
+    };
+    const std::vector<Place> places = {
+        {-2.5, 0},          {-2, 0},
+        {middleOf(0), 0},   {middleOf(1), 1},
+        {middleOf(29), 29}, {middleOf(44), 44},
+        {middleOf(45), 45}, {middleOf(67), 67},
+        {middleOf(88), 88}, {middleOf(89), 89},
+        {2, FRAMES - 1},    {2.5, FRAMES - 1},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE("x " + std::to_string(place.x));
+        DragTo({static_cast<float>(540 + place.x * 192), static_cast<float>(960 - 3 * 192)});
+        const double onBar = std::clamp(place.x, -2.0, 2.0);
+        EXPECT_EQ(video->Frame(), place.frame);
+        EXPECT_EQ(video->ShownFrame(), place.frame);
+        EXPECT_NEAR(host.Find("Bar/Knob")->transform().localPosition.x, onBar, 1e-4);
+        EXPECT_NEAR(host.Find("Bar/Fill")->transform().localScale.x, onBar + 2, 1e-4);
+    }
 }
 
 struct Fault {
