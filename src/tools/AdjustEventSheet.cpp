@@ -3,7 +3,7 @@
 #include "data/JsonDotNetModule.h"
 #include "engine/core/Debug.h"
 #include "engine/net/WebClient.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 #include "tools/VantelEditorHelper.h"
 
 namespace _TovikModules {

@@ -3,7 +3,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Guarded.h"
 #include "engine/time/Time.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 #include "engine/scene/World.h"
 
 #include <curl/curl.h>
