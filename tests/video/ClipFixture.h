@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +58,18 @@ inline std::string FfmpegClip(const std::string& name, std::string arguments) {
     const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     written[name] = path;
+    return path;
+}
+
+// A clip with a video stream and no frames, which our writer refuses to make: from the ffmpeg
+// command line.
+inline std::string EmptyClip() {
+    static TempDir folder;
+    const std::string path = (folder / "empty.avi").string();
+    if (!std::filesystem::exists(path)) {
+        const std::string command = "ffmpeg -v error -f lavfi -i color=size=160x96 -frames:v 0 -c:v mjpeg '" + path + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
     return path;
 }
 
