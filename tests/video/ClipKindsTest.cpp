@@ -11,6 +11,7 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/World.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "tools/ClipProxy.h"
 
 #include <cmath>
 #include <cstring>
@@ -324,6 +325,57 @@ TEST_F(ClipKindsTest, TheSoundStaysInStepThroughASeekAndAPause) {
     // The pause falls silent with the picture standing, within a frame.
     const std::int64_t pauseAt = shown[shown.size() - 100].first;
     EXPECT_NEAR(static_cast<double>(sound[3].first - pauseAt) / 48000.0, 0, 1.0 / 60 + 0.006);
+}
+
+} // namespace
+
+namespace {
+
+// A proxy beside the clip gives the pictures (the clip keeps giving the sound) while it matches
+// the clip; once the clip is touched, the proxy is passed over with one warning.
+TEST_F(ClipKindsTest, AProxyBesideTheClipIsUsedWhileItMatches) {
+    TestSupport::TempDir folder;
+    const std::filesystem::path clip = folder / "own.mp4";
+    std::filesystem::copy_file(Made("with-tone.mp4", TONE), clip);
+    Tovik::ProxyOptions options;
+    options.input = clip.string();
+    std::string error;
+    ASSERT_TRUE(Tovik::ClipProxy::Write(options, error)) << error;
+    const std::string proxy = (folder / "own.proxy.mkv").string();
+    ASSERT_TRUE(std::filesystem::exists(proxy));
+
+    auto warnings = [](const Engine::HeadlessHost& host) {
+        int count = 0;
+        for (const auto& line : host.Logs()) {
+            count += line.type == Engine::LogType::Warning;
+        }
+        return count;
+    };
+    {
+        Engine::HeadlessHost host;
+        host.LoadSceneString(Scene(clip.string(), false));
+        VideoPlayer& player = *host.Find("Player")->GetComponent<VideoPlayer>();
+        EXPECT_EQ(player.PicturePath(), proxy);
+        EXPECT_TRUE(player.HasSound()) << "the sound comes from the clip";
+        EXPECT_EQ(warnings(host), 0) << ::testing::PrintToString(host.Messages());
+        for (const int frame : {40, 41, 3}) {
+            player.SetFrame(frame);
+            host.Step();
+            EXPECT_EQ(player.ShownFrame(), frame);
+        }
+    }
+    std::filesystem::last_write_time(clip, std::filesystem::last_write_time(clip) + std::chrono::seconds(2));
+    {
+        Engine::HeadlessHost host;
+        host.LoadSceneString(Scene(clip.string(), false));
+        VideoPlayer& player = *host.Find("Player")->GetComponent<VideoPlayer>();
+        host.Step(3);
+        EXPECT_EQ(player.PicturePath(), clip.string());
+        EXPECT_EQ(warnings(host), 1);
+        EXPECT_TRUE(host.HasLog("Video " + clip.string() + ": its proxy " + proxy +
+                                " is not used: the original has been modified since it was made"))
+            << ::testing::PrintToString(host.Messages());
+    }
 }
 
 } // namespace
