@@ -292,7 +292,9 @@ void VideoPlayer::Update() {
     }
     const double heard = AudioClock();
     if (heard >= 0) {
-        m_Clock = heard;
+        // The picture drawn now stays up while this frame's sound is heard: it shows where the
+        // sound will be by the end of it, as the game-time clock does.
+        m_Clock = heard + Time::UnscaledDeltaTime();
     } else {
         m_Clock += Time::DeltaTime();
     }
