@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/video/FfmpegHandles.h"
 #include "engine/core/LatestMailbox.h"
+#include "engine/video/StreamFacts.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -479,6 +480,7 @@ struct VideoDecoderShared {
     double frameRate = 0;
     int width = 0;
     int height = 0;
+    StreamFacts facts;
     std::atomic<std::uint64_t> frameCount{0};
 
     std::atomic<std::uint64_t> decodedFrames{0};
@@ -600,6 +602,7 @@ private:
         }
         m_Shared.width = stream->codecpar->width;
         m_Shared.height = stream->codecpar->height;
+        m_Shared.facts = ReadStreamFacts(stream);
         m_Shared.index = std::move(index);
         if (std::string problem = m_Cursor.Open(m_Shared.path); !problem.empty()) {
             m_Shared.Report(problem);
@@ -842,6 +845,20 @@ int VideoDecoder::Width() const {
 }
 int VideoDecoder::Height() const {
     return IsReady() ? m_Shared->height : 0;
+}
+StreamFacts VideoDecoder::Facts() const {
+    return IsReady() ? m_Shared->facts : StreamFacts{};
+}
+
+std::vector<double> VideoDecoder::FrameTimes() const {
+    std::vector<double> times;
+    if (IsReady()) {
+        times.reserve(m_Shared->index.frames.size());
+        for (const auto& frame : m_Shared->index.frames) {
+            times.push_back(static_cast<double>(frame.pts) * m_Shared->facts.timeBase);
+        }
+    }
+    return times;
 }
 
 void VideoDecoder::Request(std::int64_t index) {
