@@ -77,6 +77,7 @@ private:
     void CheckEnd();
     void SetAtEnd(bool atEnd);
     bool OverPlane(Engine::Vector2 world) const;
+    void WarnOfStopsPastTheEnd(std::uint64_t count);
     // Every seek of the player goes here: a stop whose window the frame has left is let go.
     void Seek(std::int64_t frame);
     void ReleaseLatches();
@@ -95,6 +96,7 @@ private:
     bool m_AtEnd = false;   // paused at the clip's end by playback reaching it
     bool m_Covered = false;
     bool m_Held = false;    // paused by a cover, to play on after it
+    bool m_StopsChecked = false;
 };
 
 } // namespace Tovik
