@@ -322,7 +322,7 @@ struct FloorUI {
         }
     }
 
-    void Frame(float dt) {
+    [[gnu::noinline]] void Frame(float dt) {
         for (Tween& t : tweens) {
             t.elapsed += dt;
             const float cycle = std::fmod(t.elapsed, 2 * TreeSpec::TWEEN_SECONDS) / TreeSpec::TWEEN_SECONDS;
