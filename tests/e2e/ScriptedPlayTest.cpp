@@ -15,9 +15,10 @@ using TestSupport::PngImage;
 using TestSupport::Rgba;
 
 const Rgba BACKGROUND{18, 18, 26, 255};
-const Rgba GREEN{51, 178, 76, 255};
-const Rgba RED{204, 64, 64, 255};
-const Rgba SHADED_BACKGROUND{7, 7, 10, 255}; // the end screens' 60% black over the background
+const Rgba GREEN{56, 189, 107, 255};
+const Rgba RED{237, 84, 92, 255};
+const Rgba SHADED_BACKGROUND{9, 11, 22, 255}; // the end screens' shade over the background
+const Rgba CARD{38, 43, 77, 255};             // the end screens' card
 
 void ExpectAt(const PngImage& image, float x, float y, const Rgba& expected, const char* what) {
     const Rgba seen = image.AtReference(x, y);
@@ -48,13 +49,13 @@ TEST(ScriptedPlay, TheShippedScriptWinsALevelAndTheFramesShowEachScreen) {
     ASSERT_TRUE(ingame.Load(dir / "ingame.png"));
     ASSERT_TRUE(win.Load(dir / "win.png"));
     ASSERT_TRUE(next.Load(dir / "next.png"));
-    ExpectAt(ingame, 130, 1640, GREEN, "the win button, beside its label");
-    ExpectAt(ingame, 940, 1640, RED, "the lose button");
+    ExpectAt(ingame, 190, 1380, GREEN, "the win button, beside its label");
+    ExpectAt(ingame, 890, 1380, RED, "the lose button");
     ExpectAt(ingame, 540, 960, BACKGROUND, "the middle of the in-game screen");
-    ExpectAt(win, 310, 1100, GREEN, "the next button");
-    ExpectAt(win, 100, 1800, SHADED_BACKGROUND, "the win screen's shade");
-    ExpectAt(win, 310, 1640, SHADED_BACKGROUND, "where the win button was");
-    ExpectAt(next, 130, 1640, GREEN, "the win button of the next level");
+    ExpectAt(win, 340, 1550, GREEN, "the next button");
+    ExpectAt(win, 100, 1000, SHADED_BACKGROUND, "the win screen's shade");
+    ExpectAt(win, 190, 1380, CARD, "the card, where the win button was");
+    ExpectAt(next, 190, 1380, GREEN, "the win button of the next level");
 
     const std::string log = TestSupport::ReadFile(dir / "log.txt");
     EXPECT_NE(log.find("[Log] ScreensPreview: next game"), std::string::npos) << log;
@@ -68,7 +69,7 @@ TEST(ScriptedPlay, AScriptLosesRetriesAndShootsFramesOfItsOwn) {
                                               "screenshot " +
                                                   (dir / "lose.png").string() +
                                                   "\n"
-                                                  "tap 540 1160\n"
+                                                  "tap 540 1590\n"
                                                   "wait 0.5\n"
                                                   "screenshot " +
                                                   (dir / "retry.png").string() +
@@ -79,9 +80,9 @@ TEST(ScriptedPlay, AScriptLosesRetriesAndShootsFramesOfItsOwn) {
     PngImage lose, retry;
     ASSERT_TRUE(lose.Load(dir / "lose.png"));
     ASSERT_TRUE(retry.Load(dir / "retry.png"));
-    ExpectAt(lose, 310, 1100, Rgba{229, 127, 25, 255}, "the retry button");
-    ExpectAt(lose, 940, 1640, SHADED_BACKGROUND, "where the lose button was");
-    ExpectAt(retry, 940, 1640, RED, "the lose button, back after the retry");
+    ExpectAt(lose, 340, 1550, Rgba{255, 153, 41, 255}, "the retry button");
+    ExpectAt(lose, 890, 1380, CARD, "the card, where the lose button was");
+    ExpectAt(retry, 890, 1380, RED, "the lose button, back after the retry");
 }
 
 TEST(ScriptedPlay, BadLinesAndFailedChecksNameTheirLineAndExitAsDocumented) {
