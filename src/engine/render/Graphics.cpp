@@ -5,6 +5,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace Engine {
@@ -145,10 +146,12 @@ void Graphics::AddSliced(DrawList& list, const TextureInfo& texture, RectF dest,
     float k = corner / static_cast<float>(b.left);
     k = std::min({k, dest.w / static_cast<float>(b.left + b.right), dest.h / static_cast<float>(b.top + b.bottom)});
     const float tw = static_cast<float>(texture.width), th = static_cast<float>(texture.height);
-    const float xs[4] = {dest.x, dest.x + static_cast<float>(b.left) * k, dest.x + dest.w - static_cast<float>(b.right) * k,
-                         dest.x + dest.w};
-    const float ys[4] = {dest.y, dest.y + static_cast<float>(b.top) * k, dest.y + dest.h - static_cast<float>(b.bottom) * k,
-                         dest.y + dest.h};
+    // Whole pixels: slices that share an edge meet on it, with no gap rounded in between.
+    const auto at = [](float v) { return std::round(v); };
+    const float xs[4] = {at(dest.x), at(dest.x + static_cast<float>(b.left) * k),
+                         at(dest.x + dest.w - static_cast<float>(b.right) * k), at(dest.x + dest.w)};
+    const float ys[4] = {at(dest.y), at(dest.y + static_cast<float>(b.top) * k),
+                         at(dest.y + dest.h - static_cast<float>(b.bottom) * k), at(dest.y + dest.h)};
     const float us[4] = {0, static_cast<float>(b.left) / tw, 1 - static_cast<float>(b.right) / tw, 1};
     const float vs[4] = {0, static_cast<float>(b.top) / th, 1 - static_cast<float>(b.bottom) / th, 1};
     for (int row = 0; row < 3; ++row) {
