@@ -108,4 +108,43 @@ TEST(ScriptedPlay, BadLinesAndFailedChecksNameTheirLineAndExitAsDocumented) {
     }
 }
 
+// The shipped sizes script on two other phone shapes: the frames come out at the size asked for,
+// and each screen's buttons are where a canvas kept whole on that screen puts them.
+TEST(ScriptedPlay, TheSizesScriptShootsEachScreenAtTheSizeAsked) {
+    struct Case {
+        int width, height;
+        float scale, left; // screen pixels a canvas unit; where the centred 1080-unit column starts
+    };
+    const Case cases[] = {{1080, 2340, 1.0f, 0}, {1536, 2048, 2048.0f / 1920, (1536.0f / (2048.0f / 1920) - 1080) / 2}};
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        TestSupport::TempDir dir;
+        const auto run = TestSupport::RunApp(
+            "tovik-game",
+            {"--headless", "--size", size, "--script",
+             (std::filesystem::current_path() / "titles/video/assets/scripts/sizes.play").string(), "--data-dir",
+             (dir / "data").string(), "--seed", "1"},
+            {}, std::chrono::seconds(240), dir.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        PngImage ingame, win, lose;
+        ASSERT_TRUE(ingame.Load(dir / "sizes-ingame.png"));
+        ASSERT_TRUE(win.Load(dir / "sizes-win.png"));
+        ASSERT_TRUE(lose.Load(dir / "sizes-lose.png"));
+        EXPECT_EQ(ingame.Width(), c.width);
+        EXPECT_EQ(ingame.Height(), c.height);
+        // Reference layout points, in that screen's pixels.
+        const auto at = [&](const PngImage& image, float x, float y) {
+            return image.At(static_cast<int>((c.left + x) * c.scale), static_cast<int>(y * c.scale));
+        };
+        EXPECT_TRUE(at(ingame, 190, 1380).Near(Rgba{56, 189, 107, 255})) << "WIN " << at(ingame, 190, 1380).Text();
+        EXPECT_TRUE(at(ingame, 890, 1380).Near(Rgba{237, 84, 92, 255})) << "LOSE " << at(ingame, 890, 1380).Text();
+        EXPECT_TRUE(at(win, 340, 1550).Near(Rgba{56, 189, 107, 255})) << "NEXT " << at(win, 340, 1550).Text();
+        EXPECT_TRUE(at(lose, 340, 1550).Near(Rgba{255, 153, 41, 255})) << "RETRY " << at(lose, 340, 1550).Text();
+        // The banner strip runs along the bottom edge, whatever the width.
+        EXPECT_TRUE(ingame.At(4, c.height - 4).Near(Rgba{219, 224, 240, 255})) << ingame.At(4, c.height - 4).Text();
+        EXPECT_TRUE(ingame.At(c.width - 4, c.height - 4).Near(Rgba{219, 224, 240, 255}));
+    }
+}
+
 } // namespace
