@@ -6,7 +6,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Pulse.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/video/VideoPlayer.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -26,7 +25,6 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<Pulse>("Pulse");
     ComponentRegistry::Register<BoxCollider2D>("BoxCollider2D");
     ComponentRegistry::Register<CircleCollider2D>("CircleCollider2D");
-    ComponentRegistry::Register<VideoPlayer>("VideoPlayer");
     ComponentRegistry::Register<RectTransform>("RectTransform");
     ComponentRegistry::Register<Canvas>("Canvas");
     ComponentRegistry::Register<CanvasScaler>("CanvasScaler");
