@@ -157,6 +157,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& event, InputEventQueue& events) {
         }
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        events.push_back(InputEvent::Wheel({flip * event.wheel.preciseX, flip * event.wheel.preciseY}));
+        break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         KeyCode key{};

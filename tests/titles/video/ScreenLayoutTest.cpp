@@ -36,11 +36,13 @@ std::string Text(const Box& b) {
 }
 
 struct Element {
+    Element(std::string name, Box box, bool tappable = false, bool readable = false, std::string on = {})
+        : name(std::move(name)), box(box), tappable(tappable), readable(readable), on(std::move(on)) {}
     std::string name;
     Box box;
-    bool tappable = false;
-    bool readable = false; // text a player reads
-    std::string on;        // the element it sits on, which it may overlap
+    bool tappable;
+    bool readable; // text a player reads
+    std::string on; // the element it sits on, which it may overlap
 };
 
 class Layout {
