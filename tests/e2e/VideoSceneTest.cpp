@@ -62,8 +62,8 @@ int RunGame(std::vector<std::string> args, const fs::path& output, const fs::pat
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The number on the plane: 10.8 x 6.075 units centred 2 units above the middle, seen by a camera
-// of orthographic size 9.6 (100 reference pixels a unit, on a 1080 x 1920 reference screen).
+// The number on the plane: 10.8 x 6.075 units along the top edge, seen by a camera of
+// orthographic size 9.6 (100 reference pixels a unit, on a 1080 x 1920 reference screen).
 std::optional<int> FrameOnThePlane(const fs::path& screenshot) {
     SDL_Surface* loaded = IMG_Load(screenshot.c_str());
     if (!loaded) {
@@ -72,7 +72,7 @@ std::optional<int> FrameOnThePlane(const fs::path& screenshot) {
     SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     const double scale = image->w / 1080.0;
-    const int top = static_cast<int>((960 - 200 - 607.5 / 2) * scale + 0.5);
+    const int top = 0;
     const int height = static_cast<int>(607.5 * scale);
     auto number = Tovik::FrameBlocks::Read(static_cast<const std::uint8_t*>(image->pixels), image->pitch, 4,
                                            0, top, image->w, height);
@@ -102,18 +102,18 @@ TEST(VideoScene, TheShippedSceneShowsTheFrameTheClockHasReachedAndPausesAtTheFir
     }
 }
 
-// The knob starts at the bar's left end, (90, 1260) on the reference screen, and a frame of the
+// The knob starts at the bar's left end, (90, 880) on the reference screen, and a frame of the
 // 360 is 2.5 pixels of the 900-pixel bar: x = 90 + 2.5 * (frame + 0.4) lands inside the frame.
 TEST(VideoScene, DraggingTheKnobShowsTheFrameUnderItInTheScreenshots) {
     TestSupport::TempDir folder;
     const std::vector<int> frames = {84, 204, 30, 31, 32};
-    std::string script = "wait 0.2\nclick Consent/Canvas/Panel/BtnAccept\nwait 0.3\npress 90 1260\n";
+    std::string script = "wait 0.2\nclick Consent/Canvas/Panel/BtnAccept\nwait 0.3\npress 90 880\n";
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const int x = static_cast<int>(90 + 2.5 * (frames[i] + 0.4) + 0.5);
-        script += "move " + std::to_string(x) + " 1260\nscreenshot " +
+        script += "move " + std::to_string(x) + " 880\nscreenshot " +
                   (folder / ("drag-" + std::to_string(i) + ".png")).string() + "\n";
     }
-    script += "release 170 1260\nwait 0.1\nquit\n";
+    script += "release 170 880\nwait 0.1\nquit\n";
     TestSupport::WriteFile(folder / "scrub.play", script);
     const fs::path log = folder / "log.txt";
     ASSERT_EQ(RunGame({"--headless", "--data-dir", (folder / "data").string(), "--script",
@@ -141,11 +141,11 @@ int BrightPieces(const TestSupport::PngImage& image) {
     return count;
 }
 
-// White pixels where the end hint's box lies (720 x 130 reference pixels, 200 above the middle).
+// White pixels where the end hint's box lies (720 x 130 reference pixels over the plane's middle).
 int WhiteInTheHintBox(const TestSupport::PngImage& image) {
     const double scale = image.Width() / 1080.0;
     int count = 0;
-    for (int y = static_cast<int>(695 * scale); y < static_cast<int>(825 * scale); ++y) {
+    for (int y = static_cast<int>(239 * scale); y < static_cast<int>(369 * scale); ++y) {
         for (int x = static_cast<int>(180 * scale); x < static_cast<int>(900 * scale); ++x) {
             const TestSupport::Rgba c = image.At(x, y);
             count += c.r >= 220 && c.g >= 220 && c.b >= 220;
@@ -172,16 +172,16 @@ TEST(VideoScene, TheLevelLoopScriptShowsTheEndHintAHeldPressTheConfettiTheAdAndA
     EXPECT_EQ(FrameOnThePlane(folder / "level-loop-end.png"), 359);
     const auto end = shot("level-loop-end.png");
     EXPECT_GT(WhiteInTheHintBox(end), 300);
-    EXPECT_TRUE(end.AtReference(540, 1420).Near({51, 191, 89, 255}, 24)) << "the play button";
+    EXPECT_TRUE(end.AtReference(500, 1060).Near({56, 189, 107, 255}, 24)) << "the play button";
     const auto again = FrameOnThePlane(folder / "level-loop-again.png");
     ASSERT_TRUE(again);
     EXPECT_LE(*again, 3);
     EXPECT_LT(WhiteInTheHintBox(shot("level-loop-again.png")), 50);
 
     // A press held for six frames switched the background as a tap does.
-    const TestSupport::Rgba backgrounds[] = {{18, 18, 26, 255}, {46, 26, 41, 255}, {13, 36, 51, 255}};
+    const TestSupport::Rgba backgrounds[] = {{20, 23, 43, 255}, {51, 26, 56, 255}, {10, 41, 56, 255}};
     auto background = [&](const char* name) {
-        const auto c = shot(name).AtReference(540, 330);
+        const auto c = shot(name).AtReference(100, 1200);
         for (int i = 0; i < 3; ++i) {
             if (c.Near(backgrounds[i], 6)) {
                 return i;
