@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +35,18 @@ inline std::string Clip(const std::string& name, int frames, const std::string& 
     EXPECT_TRUE(Tovik::ClipWriter::Write(options, error)) << error;
     written[name] = options.path;
     return options.path;
+}
+
+// A clip with a video stream and no frames, which our writer refuses to make: from the ffmpeg
+// command line.
+inline std::string EmptyClip() {
+    static TempDir folder;
+    const std::string path = (folder / "empty.avi").string();
+    if (!std::filesystem::exists(path)) {
+        const std::string command = "ffmpeg -v error -f lavfi -i color=size=160x96 -frames:v 0 -c:v mjpeg '" + path + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    return path;
 }
 
 // The number the frame's blocks name, or nothing when they are unreadable.
