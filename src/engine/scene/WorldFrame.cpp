@@ -201,6 +201,7 @@ void World::Frame() {
         m_Renderer->Present();
     }
     RunHooks(FramePhase::AfterGui);
+    m_Audio.Pump(Time::UnscaledDeltaTime(), Time::IsManualClock());
     m_Gfx->EndFrame();
 
     m_Routines.RunPass(WaitPhase::EndOfFrame);
