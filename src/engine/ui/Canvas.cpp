@@ -142,6 +142,7 @@ void Canvas::Walk(GameObject& go, const Affine2& parentToScreen, const Rect& par
             target->tint = !button->IsInteractable() ? button->disabledColor
                            : button->IsPressed()     ? button->pressedColor
                                                      : button->normalColor;
+            target->pressed = button->IsInteractable() && button->IsPressed();
         }
     }
     if (graphic) {
