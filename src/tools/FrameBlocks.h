@@ -19,8 +19,8 @@ public:
 
     // Reads the number back from the frame that occupies the rectangle (x, y, width, height) of
     // an image with `bytesPerPixel` bytes a pixel (red, green, blue first, in any of 3 or 4 byte
-    // layouts, since only brightness is read). Nothing when a block is neither clearly black nor
-    // clearly white.
+    // layouts, since only brightness is read; or 1, a luma plane). Nothing when a block is neither
+    // clearly black nor clearly white.
     static std::optional<int> Read(const std::uint8_t* pixels, int stride, int bytesPerPixel, int x, int y,
                                    int width, int height);
 };

@@ -191,11 +191,9 @@ TEST(Requests, IdleMeansEveryAskAnswered) {
     EXPECT_TRUE(broken.WaitUntilIdle(std::chrono::seconds(20)));
 }
 
-// Converted pictures: the scaler's vector code writes whole blocks of pixels, so a narrow or odd
-// width must still convert inside the picture's buffer, and read back through its stride.
-TEST(Pictures, EveryWidthConvertsInsideItsBufferAndReadsBackThroughItsStride) {
-    constexpr std::size_t GUARD = 4096;
-    constexpr std::uint8_t MARK = 0xa5;
+// Pictures come as the decoder's own 4:2:0 planes: every width, odd ones too, has chroma planes of
+// half its width rounded up, and the blocks read back through the luma plane's pitch.
+TEST(Pictures, EveryWidthComesAsPlanesThatReadBackThroughTheirPitches) {
     std::vector<int> widths;
     for (int width = 1; width <= 64; ++width) {
         widths.push_back(width);
@@ -205,34 +203,19 @@ TEST(Pictures, EveryWidthConvertsInsideItsBufferAndReadsBackThroughItsStride) {
         SCOPED_TRACE("width " + std::to_string(width));
         const int height = 16;
         VideoDecoder decoder(Clip("width-" + std::to_string(width) + ".mkv", 2, "mjpeg", 1, width, height));
-        decoder.Request(0);
-        std::optional<Engine::VideoFrame> first = decoder.WaitForFrame(0, std::chrono::seconds(20));
-        ASSERT_TRUE(first && !first->failed);
-        ASSERT_EQ(first->width, width);
-        ASSERT_EQ(first->height, height);
-        ASSERT_GE(first->stride, width * 4);
-        ASSERT_GE(first->pixels.size(), static_cast<std::size_t>(first->stride) * height);
-
-        // The scaler runs uninstrumented, so the sanitizer cannot see it overrun: hand the buffer
-        // back with marked bytes past its end and look at them once the next picture is in it.
-        const std::size_t used = first->pixels.size();
-        first->pixels.assign(used + GUARD, MARK);
-        const std::uint8_t* buffer = first->pixels.data();
-        decoder.Recycle(std::move(*first));
         decoder.Request(1);
-        std::optional<Engine::VideoFrame> second = decoder.WaitForFrame(1, std::chrono::seconds(20));
-        ASSERT_TRUE(second && !second->failed);
-        ASSERT_EQ(second->pixels.data(), buffer) << "the premise: the marked buffer came back";
-        ASSERT_EQ(second->pixels.size(), used);
-        std::size_t overrun = 0;
-        for (std::size_t i = used; i < used + GUARD; ++i) {
-            overrun = buffer[i] != MARK ? i - used + 1 : overrun;
-        }
-        EXPECT_EQ(overrun, 0u) << "bytes written past the buffer";
+        std::optional<Engine::VideoFrame> frame = decoder.WaitForFrame(1, std::chrono::seconds(20));
+        ASSERT_TRUE(frame && !frame->failed);
+        ASSERT_EQ(frame->width, width);
+        ASSERT_EQ(frame->height, height);
+        ASSERT_TRUE(frame->storage);
+        EXPECT_GE(frame->pitches[0], width);
+        EXPECT_GE(frame->pitches[1], (width + 1) / 2);
+        EXPECT_GE(frame->pitches[2], (width + 1) / 2);
         if (width >= 48) {
-            EXPECT_EQ(TestSupport::BlocksOf(*second), 1);
+            EXPECT_EQ(TestSupport::BlocksOf(*frame), 1);
         }
-        decoder.Recycle(std::move(*second));
+        decoder.Recycle(std::move(*frame));
         EXPECT_EQ(decoder.FlushErrors(), 0);
     }
 }

@@ -9,7 +9,7 @@ extern "C" {
 
 namespace Engine::Decoding {
 
-std::string DecodeCursor::Open(const std::string& path) {
+std::string DecodeCursor::Open(const std::string& path, int threads) {
     OpenedClip clip;
     if (std::string problem = OpenClip(path, clip); !problem.empty()) {
         return problem;
@@ -18,8 +18,10 @@ std::string DecodeCursor::Open(const std::string& path) {
     m_Stream = clip.stream;
     m_Codec.reset(avcodec_alloc_context3(clip.decoder));
     avcodec_parameters_to_context(m_Codec.get(), m_Format->streams[m_Stream]->codecpar);
-    // Frame threads would have to refill their pipeline after every seek.
-    m_Codec->thread_count = 1;
+    m_Codec->thread_count = threads;
+    if (threads > 1) {
+        m_Codec->thread_type = FF_THREAD_FRAME;
+    }
     const int result = avcodec_open2(m_Codec.get(), clip.decoder, nullptr);
     if (result < 0) {
         return "cannot start the decoder (" + AvError(result) + ")";

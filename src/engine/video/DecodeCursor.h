@@ -1,6 +1,5 @@
 #pragma once
-// A demuxer and a one-thread decoder moving forward through the clip from a keyframe. Owned by
-// one thread.
+// A demuxer and a decoder moving forward through the clip from a keyframe. Owned by one thread.
 #include "engine/video/VideoIndex.h"
 
 #include <cstdint>
@@ -10,7 +9,9 @@ namespace Engine::Decoding {
 
 class DecodeCursor {
 public:
-    std::string Open(const std::string& path);
+    // One thread for a cursor that seeks often: frame threads would refill their pipeline after
+    // every seek. More for one that decodes long runs.
+    std::string Open(const std::string& path, int threads);
 
     // The last frame handed out since the last seek, or -1.
     std::int64_t LastOut() const { return m_LastOut; }

@@ -2,8 +2,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -11,10 +9,15 @@ extern "C" {
 namespace Engine::Decoding {
 namespace {
 
-// Bytes a converted row is padded to, and the slack left after the last one.
-constexpr int ROW_ALIGN = 64;
+// Backward steps in a row after which a step that finds its frame not decoded means the second
+// decoder cannot keep up, rather than that the scrub has only just turned back (half a second of
+// steps at 60 a second).
+constexpr int FALLING_BEHIND_AFTER = 30;
 
 } // namespace
+
+DecodeWorker::DecodeWorker(Shared& shared)
+    : m_Shared(shared), m_Cache(shared.cache), m_Prefetcher(shared, shared.cache) {}
 
 void DecodeWorker::Run() {
     QuietLibraryLog();
@@ -49,7 +52,7 @@ void DecodeWorker::Run() {
             target = m_Shared.requested;
         }
         if (fresh) {
-            Deliver(m_Shared.Clamp(target));
+            Deliver(m_Shared.Clamp(target), playing);
             moreWork = playing;
         } else {
             moreWork = playing && ReadAhead();
@@ -95,7 +98,7 @@ bool DecodeWorker::Open() {
     m_Shared.width = stream->codecpar->width;
     m_Shared.height = stream->codecpar->height;
     m_Shared.index = std::move(index);
-    if (std::string problem = m_Cursor.Open(m_Shared.path); !problem.empty()) {
+    if (std::string problem = m_Cursor.Open(m_Shared.path, 1); !problem.empty()) {
         m_Shared.Report(problem);
         return false;
     }
@@ -113,37 +116,64 @@ std::optional<DecodeWorker::Ask> DecodeWorker::Newer() {
     return Ask{m_Shared.requested, m_Shared.requestSerial};
 }
 
-void DecodeWorker::ReportDecodeProblem(const std::string& problem) {
-    if (!m_DecodeProblemTold) {
-        m_DecodeProblemTold = true;
-        m_Shared.Report(problem);
-    }
-}
-
 bool DecodeWorker::CanWalkTo(std::int64_t target) const {
     const std::int64_t last = m_Cursor.LastOut();
     return last >= 0 && target > last && Index().KeyAtOrBefore(target) <= last + 1;
 }
 
-void DecodeWorker::Deliver(std::int64_t target) {
-    AVFrame* picture = m_Cache.Find(target);
-    if (picture) {
-        ++m_Shared.cacheHits;
-    } else {
-        const Outcome outcome = DecodeTo(target, true);
-        if (outcome == Outcome::Superseded) {
-            return;
-        }
-        if (outcome == Outcome::Failed) {
-            Post(target, nullptr);
-            return;
-        }
-        picture = m_Cache.Find(target);
+void DecodeWorker::Aim(std::int64_t target, bool playing) {
+    if (m_LastAsked >= 0 && target != m_LastAsked) {
+        m_Direction = target < m_LastAsked ? -1 : 1;
     }
-    Post(target, picture);
+    if (playing) {
+        m_Direction = 1;
+    }
+    const bool backStep = m_LastAsked >= 0 && target < m_LastAsked && m_LastAsked - target <= 2;
+    m_BackSteps = backStep ? m_BackSteps + 1 : 0;
+    m_LastAsked = target;
+    m_Cache.Aim(target, m_Direction);
+    m_Prefetcher.Nudge();
 }
 
-DecodeWorker::Outcome DecodeWorker::DecodeTo(std::int64_t& target, bool followAsks) {
+void DecodeWorker::Deliver(std::int64_t target, bool playing) {
+    Aim(target, playing);
+    FramePtr picture = m_Cache.Find(target);
+    if (picture) {
+        ++m_Shared.cacheHits;
+        Post(target, std::move(picture));
+        return;
+    }
+    if (m_BackSteps >= FALLING_BEHIND_AFTER) {
+        m_Shared.fallsBehind = true;
+    }
+    // The second decoder is on its way to this frame from a keyframe already: it gets there first.
+    if (m_Prefetcher.WillCache(target)) {
+        const std::uint64_t asks = m_Shared.asks.load();
+        m_Cache.WaitFor(target, [&] {
+            return !m_Prefetcher.WillCache(target) || m_Shared.asks.load() != asks || m_Shared.closing.load();
+        });
+        picture = m_Cache.Find(target);
+        if (picture) {
+            Post(target, std::move(picture));
+            return;
+        }
+        if (m_Shared.asks.load() != asks || m_Shared.closing.load()) {
+            return;
+        }
+    }
+    switch (DecodeTo(target, true, &picture)) {
+    case Outcome::Superseded:
+        return;
+    case Outcome::Failed:
+        Post(target, nullptr);
+        return;
+    case Outcome::Found:
+        Post(target, std::move(picture));
+        return;
+    }
+}
+
+DecodeWorker::Outcome DecodeWorker::DecodeTo(std::int64_t& target, bool followAsks, FramePtr* found) {
     std::int64_t key = Index().KeyAtOrBefore(target);
     if (!CanWalkTo(target)) {
         m_Cursor.Seek(Index(), key);
@@ -153,10 +183,17 @@ DecodeWorker::Outcome DecodeWorker::DecodeTo(std::int64_t& target, bool followAs
         std::string problem;
         const std::int64_t number = m_Cursor.Next(Index(), m_Scratch.get(), problem);
         if (!problem.empty()) {
-            ReportDecodeProblem(problem);
+            m_Shared.ReportDecodeProblem(problem);
         }
         if (number >= 0) {
             ++m_Shared.decodedFrames;
+            if (!m_Planar.Reduce(m_Scratch.get())) {
+                m_Shared.Report("cannot convert its pictures");
+                return Outcome::Failed;
+            }
+            if (number == target && found) {
+                found->reset(av_frame_clone(m_Scratch.get()));
+            }
             m_FrameBytes = m_Cache.Put(number, m_Scratch.get());
             if (number == target) {
                 return Outcome::Found;
@@ -165,7 +202,7 @@ DecodeWorker::Outcome DecodeWorker::DecodeTo(std::int64_t& target, bool followAs
         if (number < 0 || number > target) {
             // The target never came out: start again from an earlier keyframe, once or twice.
             if (attempt >= 2 || key == 0) {
-                ReportDecodeProblem("frame " + std::to_string(target) + " does not decode");
+                m_Shared.ReportDecodeProblem("frame " + std::to_string(target) + " does not decode");
                 return Outcome::Failed;
             }
             key = attempt == 0 ? Index().KeyAtOrBefore(key - 1) : 0;
@@ -185,6 +222,7 @@ DecodeWorker::Outcome DecodeWorker::DecodeTo(std::int64_t& target, bool followAs
             if (next == target || (next > number && CanWalkTo(next))) {
                 m_Seen = newer->serial;
                 target = next;
+                Aim(target, m_Direction > 0);
             } else {
                 return Outcome::Superseded;
             }
@@ -205,45 +243,43 @@ bool DecodeWorker::ReadAhead() {
             continue;
         }
         std::int64_t target = frame;
-        DecodeTo(target, false);
+        DecodeTo(target, false, nullptr);
         m_AheadReached = frame;
         return true;
     }
     return false;
 }
 
-void DecodeWorker::Post(std::int64_t target, const AVFrame* picture) {
+void DecodeWorker::Post(std::int64_t target, FramePtr picture) {
     VideoFrame out = m_Shared.mailbox.Acquire();
     out.index = target;
-    out.failed = !picture || !Convert(picture, out);
+    out.failed = !picture || !Hand(std::move(picture), out);
+    if (out.failed) {
+        out.storage.reset();
+    }
     m_Delivered = target;
     m_AheadReached = target;
     ++m_Shared.delivered;
     m_Shared.mailbox.Post(std::move(out));
 }
 
-bool DecodeWorker::Convert(const AVFrame* picture, VideoFrame& out) {
+bool DecodeWorker::Hand(FramePtr picture, VideoFrame& out) {
     if (AbsurdSize(picture->width, picture->height)) {
         m_Shared.Report("absurd dimensions " + std::to_string(picture->width) + "x" +
                         std::to_string(picture->height) + " in frame " + std::to_string(out.index));
         return false;
     }
-    m_Scaler.reset(sws_getCachedContext(
-        m_Scaler.release(), picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-        picture->width, picture->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!m_Scaler) {
-        m_Shared.Report("cannot convert its pictures");
-        return false;
-    }
     out.width = picture->width;
     out.height = picture->height;
-    // The scaler's vector code writes whole blocks of pixels: past the end of a row that is
-    // not a multiple of the block, and so past the end of a tight buffer on the last row.
-    out.stride = FFALIGN(out.width * 4, ROW_ALIGN);
-    out.pixels.resize(static_cast<std::size_t>(out.stride) * out.height + ROW_ALIGN);
-    std::uint8_t* planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {out.stride, 0, 0, 0};
-    sws_scale(m_Scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides);
+    for (int plane = 0; plane < 3; ++plane) {
+        out.planes[plane] = picture->data[plane];
+        out.pitches[plane] = picture->linesize[plane];
+    }
+    // The cache's picture, shared: the planes stay while either holds them, and neither writes.
+    out.storage = std::shared_ptr<const void>(picture.release(), [](const void* kept) {
+        AVFrame* frame = const_cast<AVFrame*>(static_cast<const AVFrame*>(kept));
+        av_frame_free(&frame);
+    });
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The decoder's worker: owns the demuxer, decoder, cache and scaler, all on its one thread, and
-// answers the asks of the shared state.
+// The decoder's worker: owns the demuxer and decoder that answer the asks, on its one thread, and
+// the second decoder that works ahead of a backward scrub.
 #include "engine/video/DecodeCursor.h"
 #include "engine/video/DecoderShared.h"
 #include "engine/video/FrameCache.h"
+#include "engine/video/GroupPrefetcher.h"
+#include "engine/video/PlanarPicture.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +17,7 @@ class DecodeWorker {
 public:
     using Shared = VideoDecoderShared;
 
-    explicit DecodeWorker(Shared& shared) : m_Shared(shared), m_Cache(shared.options.cacheBytes) {}
+    explicit DecodeWorker(Shared& shared);
 
     void Run();
 
@@ -33,37 +35,41 @@ private:
     // An ask newer than the one being worked on, if any; frame -1 when the decoder is closing.
     std::optional<Ask> Newer();
 
-    // Damage met while decoding is told once a clip: one line, not one a frame.
-    void ReportDecodeProblem(const std::string& problem);
-
     // Going on from where the decoder stands beats seeking when no keyframe lies between.
     bool CanWalkTo(std::int64_t target) const;
 
-    void Deliver(std::int64_t target);
+    // Tells the cache and the second decoder where the playhead is and which way it moves.
+    void Aim(std::int64_t target, bool playing);
+
+    void Deliver(std::int64_t target, bool playing);
 
     // Decodes forward to `target` (which a newer ask may move further on), leaving every frame on
-    // the way in the cache. Each frame's number comes from its timestamp, so landing is exact.
-    Outcome DecodeTo(std::int64_t& target, bool followAsks);
+    // the way in the cache and the target's picture in `found`. Each frame's number comes from its
+    // timestamp, so landing is exact.
+    Outcome DecodeTo(std::int64_t& target, bool followAsks, FramePtr* found);
 
     // Decodes one frame after the current one that is not cached yet; false when none is left.
     // Each frame is read ahead at most once a delivery, and no further than half the cache holds,
     // so a cache too small for the read-ahead cannot make the worker decode round in circles.
     bool ReadAhead();
 
-    void Post(std::int64_t target, const AVFrame* picture);
-
-    bool Convert(const AVFrame* picture, VideoFrame& out);
+    void Post(std::int64_t target, FramePtr picture);
+    bool Hand(FramePtr picture, VideoFrame& out);
 
     Shared& m_Shared;
+    FrameCache& m_Cache;
     DecodeCursor m_Cursor;
-    FrameCache m_Cache;
+    PlanarPicture m_Planar;
     FramePtr m_Scratch;
-    ScalerPtr m_Scaler;
     std::uint64_t m_Seen = 0;
     std::int64_t m_Delivered = -1;
     std::int64_t m_AheadReached = -1;
+    std::int64_t m_LastAsked = -1;
+    int m_Direction = 0;
+    int m_BackSteps = 0; // backward steps of one or two frames in a row
     std::size_t m_FrameBytes = 0;
-    bool m_DecodeProblemTold = false;
+    // Last: stopped before the rest goes.
+    GroupPrefetcher m_Prefetcher;
 };
 
 } // namespace Engine::Decoding

@@ -3,6 +3,7 @@
 // problems met and the mailbox of pictures. Its mutex guards the fields not marked otherwise.
 #include "engine/core/LatestMailbox.h"
 #include "engine/video/VideoDecoder.h"
+#include "engine/video/FrameCache.h"
 #include "engine/video/VideoIndex.h"
 
 #include <algorithm>
@@ -20,11 +21,13 @@ struct VideoDecoderShared {
     enum class State { Opening, Ready, Failed };
 
     VideoDecoderShared(std::string clipPath, VideoDecoderOptions clipOptions)
-        : path(std::move(clipPath)), options(clipOptions), mailbox(3) {}
+        : path(std::move(clipPath)), options(clipOptions), mailbox(3), cache(clipOptions.cacheBytes) {}
 
     const std::string path;
     const VideoDecoderOptions options;
     LatestMailbox<VideoFrame> mailbox;
+    // Shared by the two decoders; the owner reads only its byte counts.
+    Decoding::FrameCache cache;
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -33,8 +36,13 @@ struct VideoDecoderShared {
     bool playing = false;
     bool playingChanged = false;
     bool idle = false; // the worker waits with every ask answered and nothing to read ahead
+    bool prefetchIdle = true; // the second decoder waits with nothing to decode ahead
+    bool prefetchNudged = false; // the playhead moved since the second decoder last looked
     std::int64_t requested = 0;
     std::uint64_t requestSerial = 0;
+    // The same counts, read without the lock by a worker waiting on something else.
+    std::atomic<std::uint64_t> asks{0};
+    std::atomic<bool> closing{false};
     std::vector<std::string> problems;
     std::set<std::string> reported;
 
@@ -49,6 +57,9 @@ struct VideoDecoderShared {
     std::atomic<std::uint64_t> cacheHits{0};
     std::atomic<std::uint64_t> seeks{0};
     std::atomic<std::uint64_t> delivered{0};
+    std::atomic<std::uint64_t> prefetchedFrames{0};
+    std::atomic<bool> fallsBehind{false};
+    std::atomic<bool> decodeProblemTold{false};
 
     std::thread worker;
 
@@ -57,6 +68,12 @@ struct VideoDecoderShared {
         std::lock_guard lock(mutex);
         if (reported.insert(problem).second) {
             problems.push_back(problem);
+        }
+    }
+    // Damage met while decoding is told once a clip, by either decoder: one line, not one a frame.
+    void ReportDecodeProblem(const std::string& problem) {
+        if (!decodeProblemTold.exchange(true)) {
+            Report(problem);
         }
     }
     // The count is published after the state, so a count read non-zero means ready.

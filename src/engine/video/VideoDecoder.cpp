@@ -19,6 +19,7 @@ VideoDecoder::~VideoDecoder() {
         std::lock_guard lock(m_Shared->mutex);
         m_Shared->stop = true;
     }
+    m_Shared->closing = true;
     m_Shared->changed.notify_all();
     m_Shared->mailbox.Close();
     m_Shared->worker.join();
@@ -47,7 +48,7 @@ bool VideoDecoder::WaitUntilSettled(std::chrono::milliseconds timeout) const {
 bool VideoDecoder::WaitUntilIdle(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_Shared->mutex);
     return m_Shared->changed.wait_for(lock, timeout, [&] {
-        return m_Shared->idle || m_Shared->state == VideoDecoderShared::State::Failed;
+        return (m_Shared->idle && m_Shared->prefetchIdle) || m_Shared->state == VideoDecoderShared::State::Failed;
     });
 }
 
@@ -74,6 +75,7 @@ void VideoDecoder::Request(std::int64_t index) {
         std::lock_guard lock(m_Shared->mutex);
         m_Shared->requested = index;
         ++m_Shared->requestSerial;
+        m_Shared->asks = m_Shared->requestSerial;
         m_Shared->idle = false;
     }
     m_Shared->changed.notify_all();
@@ -118,7 +120,13 @@ std::optional<VideoFrame> VideoDecoder::WaitForFrame(std::int64_t index, std::ch
     }
 }
 
+bool VideoDecoder::FallsBehindScrubbing() const {
+    return m_Shared->fallsBehind.load();
+}
+
 void VideoDecoder::Recycle(VideoFrame frame) {
+    // The planes go back to the cache's keeping at once, not when the spare is next filled.
+    frame.storage.reset();
     m_Shared->mailbox.Recycle(std::move(frame));
 }
 
@@ -135,8 +143,15 @@ int VideoDecoder::FlushErrors() {
 }
 
 VideoDecoderStats VideoDecoder::Stats() const {
-    return {m_Shared->decodedFrames.load(), m_Shared->cacheHits.load(), m_Shared->seeks.load(),
-            m_Shared->delivered.load()};
+    VideoDecoderStats stats;
+    stats.decodedFrames = m_Shared->decodedFrames.load();
+    stats.cacheHits = m_Shared->cacheHits.load();
+    stats.seeks = m_Shared->seeks.load();
+    stats.delivered = m_Shared->delivered.load();
+    stats.prefetchedFrames = m_Shared->prefetchedFrames.load();
+    stats.cachedBytes = m_Shared->cache.Bytes();
+    stats.peakCachedBytes = m_Shared->cache.PeakBytes();
+    return stats;
 }
 
 } // namespace Engine

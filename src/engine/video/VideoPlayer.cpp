@@ -11,6 +11,8 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <cmath>
 #include <numbers>
 
@@ -21,6 +23,23 @@ namespace {
 constexpr double DEFAULT_FRAME_RATE = 30.0;
 // How long a frame of a manual-clock run waits for its picture before it gives up.
 constexpr auto PICTURE_WAIT = std::chrono::seconds(10);
+
+constexpr const char* CACHE_SETTING = "video.cache_mb";
+constexpr long long DEFAULT_CACHE_MB = 256;
+const bool s_Rules = BuildSettings::Declare(CACHE_SETTING, SettingRule::WholeNumber(1, 16384));
+
+std::size_t CacheBytes() {
+    // Checked before the run starts; a value that got past it anyway falls back to the default.
+    long long megabytes = DEFAULT_CACHE_MB;
+    try {
+        megabytes = std::stoll(BuildSettings::GetOr(CACHE_SETTING, std::to_string(DEFAULT_CACHE_MB)));
+    } catch (const std::exception&) {
+    }
+    if (megabytes < 1 || megabytes > 16384) {
+        megabytes = DEFAULT_CACHE_MB;
+    }
+    return static_cast<std::size_t>(megabytes) << 20;
+}
 
 } // namespace
 
@@ -41,7 +60,9 @@ void VideoPlayer::Open() {
     if (path.is_relative()) {
         path = Assets::Root() / path;
     }
-    m_Decoder = std::make_unique<VideoDecoder>(path.string());
+    VideoDecoderOptions options;
+    options.cacheBytes = CacheBytes();
+    m_Decoder = std::make_unique<VideoDecoder>(path.string(), options);
     if (Time::IsManualClock()) {
         // A scripted or test run knows the clip's length from its first frame on, every time.
         m_Decoder->WaitUntilSettled(PICTURE_WAIT);
@@ -117,6 +138,13 @@ void VideoPlayer::Update() {
         return;
     }
     m_Decoder->FlushErrors();
+    if (!m_FallingBehindTold && m_Decoder->FallsBehindScrubbing()) {
+        m_FallingBehindTold = true;
+        Debug::LogWarning("Video " + m_Decoder->Path() +
+                          ": scrubbing back cannot keep up with this clip; a copy made for scrubbing keeps up: "
+                          "tovik-clip proxy " +
+                          m_Decoder->Path());
+    }
     const auto count = static_cast<std::int64_t>(FrameCount());
     if (count == 0) {
         return;
@@ -179,11 +207,17 @@ void VideoPlayer::TakePicture() {
                 ReleaseTexture();
             }
             if (!m_Texture) {
-                m_Texture = renderer->CreateTexture(picture->width, picture->height, TextureUsage::Streaming);
+                m_Texture = renderer->CreatePlanarTexture(picture->width, picture->height);
                 m_TextureOwner = m_Texture ? renderer : nullptr;
             }
             if (m_Texture) {
-                renderer->UpdateTexture(m_Texture, picture->pixels.data(), picture->stride);
+                // The decoder's planes as they are: the renderer converts them as it draws.
+                PlanarImage planes;
+                for (int plane = 0; plane < 3; ++plane) {
+                    planes.planes[plane] = picture->planes[plane];
+                    planes.pitches[plane] = picture->pitches[plane];
+                }
+                renderer->UpdatePlanarTexture(m_Texture, planes);
             }
         }
         m_PictureWidth = picture->width;

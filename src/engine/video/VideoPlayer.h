@@ -3,7 +3,8 @@
 // frame gives the frame asked for at once; setting it seeks; playback advances by scaled game
 // time times the clip's frame rate and pauses on the last frame. Pictures arrive from the
 // decoder's worker and are uploaded into a streaming texture before the world is drawn; under a
-// manual clock the picture drawn is always the frame asked for. Main thread only.
+// manual clock the picture drawn is always the frame asked for. Its decoder's cache holds the
+// build setting `video.cache_mb` megabytes. Main thread only.
 #include "engine/core/Object.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldDrawable.h"
@@ -78,6 +79,7 @@ private:
     int m_PictureWidth = 0;
     int m_PictureHeight = 0;
     int m_PictureHook = 0;
+    bool m_FallingBehindTold = false;
 };
 
 } // namespace Engine
