@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 pid_t Spawn(const std::string& app, const std::vector<std::string>& args,
             const std::vector<std::string>& extraEnv, const fs::path& out, const fs::path& err,
             const fs::path& workDir = {}) {
-    const std::string path = std::string(TOVIK_APPS_DIR) + "/" + app;
+    const std::string path = app.starts_with('/') ? app : std::string(TOVIK_APPS_DIR) + "/" + app;
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;

@@ -15,7 +15,7 @@ struct AppRun {
     std::string err;
 };
 
-// `app` is a name under the build's apps folder; `env` adds NAME=VALUE entries; `workDir`, when
+// `app` is a name under the build's apps folder, or an absolute path (a system tool); `env` adds NAME=VALUE entries; `workDir`, when
 // given, is the child's current folder.
 AppRun RunApp(const std::string& app, const std::vector<std::string>& args,
               const std::vector<std::string>& env = {},

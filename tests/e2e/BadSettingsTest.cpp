@@ -158,6 +158,8 @@ TEST_F(BadSettingsTest, EverySourceOfEveryFaultStopsTheStartWithOneLine) {
          {"social.init_delay_ms (from --set) must be a whole number from 0 to 600000"}},
         {"log entries past the cap", Tool::Game, Source::Environment, "support.log_max_entries", "1000001", 1,
          {"support.log_max_entries (from TOVIK_SUPPORT_LOG_MAX_ENTRIES) must be a whole number from 1 to 1000000"}},
+        {"video cache of nothing", Tool::Game, Source::Flag, "video.cache_mb", "0", 2,
+         {"video.cache_mb (from --set) must be a whole number from 1 to 16384"}},
         {"init outcome unknown", Tool::Game, Source::Flag, "social.init_outcome", "maybe", 2,
          {"social.init_outcome (from --set) must be succeed, fail or never"}},
         {"time server not http", Tool::Game, Source::Environment, "time_server.url", "gopher://127.0.0.1:70", 1,

@@ -7,6 +7,7 @@
 #include "engine/render/SpriteSystem.h"
 #include "engine/time/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/video/PictureUpload.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/scene/World.h"
 
@@ -211,13 +212,7 @@ void VideoPlayer::TakePicture() {
                 m_TextureOwner = m_Texture ? renderer : nullptr;
             }
             if (m_Texture) {
-                // The decoder's planes as they are: the renderer converts them as it draws.
-                PlanarImage planes;
-                for (int plane = 0; plane < 3; ++plane) {
-                    planes.planes[plane] = picture->planes[plane];
-                    planes.pitches[plane] = picture->pitches[plane];
-                }
-                renderer->UpdatePlanarTexture(m_Texture, planes);
+                UploadPicture(*renderer, m_Texture, *picture);
             }
         }
         m_PictureWidth = picture->width;
