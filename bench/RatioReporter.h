@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -48,6 +49,12 @@ public:
         if (auto t = m_Times.find(name); t != m_Times.end()) {
             std::printf("%s: %.3f\n", label.c_str(), t->second);
         }
+    }
+
+    // The run's real time per iteration, in its own time unit.
+    std::optional<double> Time(const std::string& name) const {
+        auto t = m_Times.find(name);
+        return t == m_Times.end() ? std::nullopt : std::optional<double>(t->second);
     }
 
 private:

@@ -1,12 +1,15 @@
-// The game: its command line, the engine's run and the framework's components.
+// The interactive video game: its command line, the engine's run and the title's components.
+#include "engine/core/CommandLine.h"
 #include "engine/sdl/GameRunner.h"
-#include "kit/FrameworkRegistry.h"
+#include "titles/video/VideoTitle.h"
 
 #include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "tovik-game";
-    return Engine::GameRunner::Run(program, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
-                                   std::cout, std::cerr, &Tovik::RegisterFrameworkComponents);
+    const int code =
+        Engine::GameRunner::Run(program, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                std::cout, std::cerr, &Tovik::RegisterVideoTitleComponents);
+    return Engine::CommandLine::Finish(program, code, std::cout, std::cerr);
 }

@@ -3,6 +3,8 @@
 #include "engine/core/Debug.h"
 #include "engine/scene/JsonKind.h"
 
+#include <boost/json/basic_parser_impl.hpp>
+#include <charconv>
 #include <vector>
 
 namespace Tovik {
@@ -219,6 +221,86 @@ void SerializeAt(const boost::json::value& value, std::string& out, const Engine
     }
 }
 
+// Builds the tree as Boost.JSON's own parser does, except that reals are read again from their
+// text: its reader lands an ulp off the nearest double for some texts, so the writer's shortest
+// form would not read back as the value it was written from.
+struct PreciseHandler {
+    static constexpr std::size_t max_object_size = boost::json::object::max_size();
+    static constexpr std::size_t max_array_size = boost::json::array::max_size();
+    static constexpr std::size_t max_key_size = boost::json::string::max_size();
+    static constexpr std::size_t max_string_size = boost::json::string::max_size();
+    using error_code = boost::json::error_code;
+    using string_view = boost::json::string_view;
+
+    boost::json::value_stack stack;
+    std::string number;
+
+    bool on_document_begin(error_code&) { return true; }
+    bool on_document_end(error_code&) { return true; }
+    bool on_object_begin(error_code&) { return true; }
+    bool on_object_end(std::size_t n, error_code&) {
+        stack.push_object(n);
+        return true;
+    }
+    bool on_array_begin(error_code&) { return true; }
+    bool on_array_end(std::size_t n, error_code&) {
+        stack.push_array(n);
+        return true;
+    }
+    bool on_key_part(string_view s, std::size_t, error_code&) {
+        stack.push_chars(s);
+        return true;
+    }
+    bool on_key(string_view s, std::size_t, error_code&) {
+        stack.push_key(s);
+        return true;
+    }
+    bool on_string_part(string_view s, std::size_t, error_code&) {
+        stack.push_chars(s);
+        return true;
+    }
+    bool on_string(string_view s, std::size_t, error_code&) {
+        stack.push_string(s);
+        return true;
+    }
+    bool on_number_part(string_view s, error_code&) {
+        number.append(s.data(), s.size());
+        return true;
+    }
+    bool on_int64(std::int64_t i, string_view, error_code&) {
+        number.clear();
+        stack.push_int64(i);
+        return true;
+    }
+    bool on_uint64(std::uint64_t u, string_view, error_code&) {
+        number.clear();
+        stack.push_uint64(u);
+        return true;
+    }
+    bool on_double(double d, string_view s, error_code&) {
+        number.append(s.data(), s.size());
+        double exact = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), exact);
+        // Out of range keeps the library's infinity or zero.
+        if (error == std::errc() && end == number.data() + number.size()) {
+            d = exact;
+        }
+        number.clear();
+        stack.push_double(d);
+        return true;
+    }
+    bool on_bool(bool b, error_code&) {
+        stack.push_bool(b);
+        return true;
+    }
+    bool on_null(error_code&) {
+        stack.push_null();
+        return true;
+    }
+    bool on_comment_part(string_view, error_code&) { return true; }
+    bool on_comment(string_view, error_code&) { return true; }
+};
+
 } // namespace
 
 void JsonConvert::Serialize(const boost::json::value& value, std::string& out) {
@@ -234,15 +316,19 @@ std::string JsonConvert::Serialize(const boost::json::value& value) {
 boost::json::value JsonConvert::Parse(std::string_view text) {
     boost::system::error_code ec;
     boost::json::parse_options options;
-    boost::json::stream_parser parser({}, options);
-    size_t used = parser.write(text.data(), text.size(), ec);
+    boost::json::basic_parser<PreciseHandler> parser(options);
+    parser.handler().stack.reset();
+    size_t used = parser.write_some(true, text.data(), text.size(), ec);
+    if (!ec && used < text.size()) {
+        ec = boost::json::error::extra_data;
+    }
     if (!ec) {
-        parser.finish(ec);
+        parser.write_some(false, nullptr, 0, ec);
     }
     if (ec) {
         throw std::invalid_argument("JSON: " + ec.message() + " at offset " + std::to_string(used));
     }
-    return parser.release();
+    return parser.handler().stack.release();
 }
 
 } // namespace Tovik

@@ -144,10 +144,11 @@ struct Reader {
             }
             out = static_cast<T>(v);
         } else if (json.is_double()) {
-            // A whole number written as a real (1.0) is still that integer.
+            // A whole number written as a real (1.0) is still that integer. The bound above is
+            // max() + 1, a power of two and exact: max() of a 64-bit type rounds up to it.
             double v = json.get_double();
             if (v != std::trunc(v) || v < static_cast<double>(Limits::min()) ||
-                v > static_cast<double>(Limits::max())) {
+                v >= std::ldexp(1.0, Limits::digits)) {
                 Fail(path, "an integer", json);
             }
             out = static_cast<T>(v);

@@ -4,7 +4,7 @@
 // notifications, the corner-tap opening gesture with its access code, the drawing of the prompt
 // and the entry list in the GUI pass, and the menu's own entries. One menu a run, on a child of the
 // persistent module holder. Main thread only.
-#include "debug/CheatCodeParam.h"
+#include "framework/CheatCodeParam.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldWalker.h"
 #include "engine/core/Object.h"

@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 #include "engine/net/WebRequest.h"
 #include "framework/IEventBehaviour.h"
+#include "services/AdPacing.h"
 #include "services/ServicesConfig.h"
 #include "services/ads/AdsEnum.h"
 #include "services/analytics/AnalyticParams.h"
@@ -150,7 +151,7 @@ public:
 
     // --- State for tests and tools ---
     const std::string& UserIDFA() const { return m_UserIDFA; }
-    float LastFullAdsTime() const { return lastFullAdsTime; }
+    float LastFullAdsTime() const { return m_Pacing.LastFullAdsTime(); }
     bool IsNewInstall() const { return m_IsNewInstall; }
     bool IsInitAwake() const { return isInitAwake; }
     bool IsInitialized() const { return isInit; }
@@ -176,7 +177,7 @@ private:
     Engine::Routine PostTrackingForm(std::string url, Engine::WebRequest::Fields fields);
     void OnTimeAnswer(bool success);
     void BindServiceData();
-    void PushMilestone(const std::string& prefix, int count);
+    AdPacing::Push PushByName();
 
     // Owned by the pool, as every data record.
     Engine::Ref<ServiceData> m_ServiceData;
@@ -184,7 +185,8 @@ private:
     bool isInit = false;
     bool isInitAllServices = false;
     bool isInitAwake = false;
-    float lastFullAdsTime = -1;
+    // The interstitial cool-down (lastFullAdsTime) and the pacing decisions.
+    AdPacing m_Pacing;
     bool m_IsNewInstall = true;
     bool m_IsInitializing = true;
     std::vector<std::string> m_InitEvents;

@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/CanvasScaler.h"
 #include "framework/Pool.h"
+#include "services/AdPacing.h"
 #include "services/EventCountModule.h"
 #include "services/RetentionModule.h"
 #include "services/ServiceData.h"
@@ -28,18 +29,6 @@ namespace Tovik {
 namespace {
 float RealNow() {
     return static_cast<float>(Engine::Time::RealtimeSinceStartup());
-}
-
-// The power of ten milestones of c are counted in: 10 below 100, 100 below 1000, ...
-int MilestoneStep(int c) {
-    int p = 1;
-    for (int k = 0; k < 9; ++k) {
-        p *= 10;
-        if (c / p <= 9) {
-            break;
-        }
-    }
-    return p;
 }
 } // namespace
 
@@ -100,8 +89,8 @@ bool ServicesController::IsCanShowFullAds() {
     return m_Ads && m_Ads->IsLoaded(AdsEnum::INTERSTITIAL);
 }
 
-void ServicesController::PushMilestone(const std::string& prefix, int count) {
-    PushEvent(prefix + std::to_string(count), 1, nullptr);
+AdPacing::Push ServicesController::PushByName() {
+    return [this](std::string_view name) { PushEvent(std::string(name), 1, nullptr); };
 }
 
 void ServicesController::ShowFullAds(std::function<void()> closeCallback,
@@ -126,12 +115,7 @@ void ServicesController::ShowFullAds(std::function<void()> closeCallback,
                     ServicesController* hub = self.Get();
                     if (result.isSuccess) {
                         if (hub) {
-                            hub->PushEvent("show_full_ad", 1, nullptr);
-                            hub->lastFullAdsTime = RealNow();
-                            int count = hub->m_EventCount->GetCount("show_full_ad");
-                            if (IsInterMilestone(count)) {
-                                hub->PushMilestone("inter_", count);
-                            }
+                            hub->m_Pacing.OnInterstitialShown(RealNow(), *hub->m_EventCount, hub->PushByName());
                         }
                         SafeInvoke(canShowCallback);
                     } else {
@@ -142,20 +126,14 @@ void ServicesController::ShowFullAds(std::function<void()> closeCallback,
 }
 
 bool ServicesController::IsCanShowFullAdsWithTime(float timeCondition) {
-    if (lastFullAdsTime < 0 || timeCondition <= RealNow() - lastFullAdsTime) {
-        return IsCanShowFullAds();
-    }
-    return false;
+    return m_Pacing.IsCoolDownOver(timeCondition, RealNow()) && IsCanShowFullAds();
 }
 
 bool ServicesController::ShowFullAdsWithTime(float timeCondition, std::function<void()> closeCallback,
                                              std::function<void()> canShowCallback) {
     Init();
-    if (Config().IsNoAds || m_ServiceData->isNoAds) {
-        SafeInvoke(closeCallback);
-        return false;
-    }
-    if (lastFullAdsTime < 0 || timeCondition <= RealNow() - lastFullAdsTime) {
+    const bool isNoAds = Config().IsNoAds || m_ServiceData->isNoAds;
+    if (m_Pacing.StepWithTime(isNoAds, timeCondition, RealNow()) == AdPacing::InterstitialStep::Show) {
         ShowFullAds(std::move(closeCallback), std::move(canShowCallback), nullptr);
         return true;
     }
@@ -172,20 +150,15 @@ void ServicesController::ShowRewardAds(std::function<void()> closeCallback,
         return;
     }
     Engine::Debug::Log("Show reward ads");
-    if (m_Ads && m_Ads->IsLoaded(AdsEnum::REWARD)) {
+    const AdPacing::RewardStep step =
+        AdPacing::StepReward(false, m_Ads && m_Ads->IsLoaded(AdsEnum::REWARD), record->isInterFallbackForReward);
+    if (step == AdPacing::RewardStep::Show) {
         Engine::Ref<ServicesController> self(this);
         m_Ads->Show(AdsEnum::REWARD, [self, isResetInterCD, closeCallback = std::move(closeCallback),
                                       skipCallback = std::move(skipCallback)](const AdsEventArgs& result) {
             ServicesController* hub = self.Get();
             if (result.isSuccess && hub) {
-                if (isResetInterCD) {
-                    hub->lastFullAdsTime = RealNow();
-                }
-                hub->PushEvent("show_reward_ad", 1, nullptr);
-                int count = hub->m_EventCount->GetCount("show_reward_ad");
-                if (IsRewardMilestone(count)) {
-                    hub->PushMilestone("reward_", count);
-                }
+                hub->m_Pacing.OnRewardShown(RealNow(), isResetInterCD, *hub->m_EventCount, hub->PushByName());
             }
             if (!result.isSuccess || result.isSkip) {
                 SafeInvoke(skipCallback);
@@ -195,7 +168,7 @@ void ServicesController::ShowRewardAds(std::function<void()> closeCallback,
         });
         return;
     }
-    if (record->isInterFallbackForReward) {
+    if (step == AdPacing::RewardStep::InterstitialFallback) {
         ShowFullAds(nullptr, std::move(closeCallback), std::move(skipCallback));
         return;
     }
@@ -203,7 +176,7 @@ void ServicesController::ShowRewardAds(std::function<void()> closeCallback,
 }
 
 void ServicesController::ResetTimeShowFullAds() {
-    lastFullAdsTime = RealNow();
+    m_Pacing.Restart(RealNow());
 }
 
 bool ServicesController::IsRewardLoaded() {
@@ -314,26 +287,15 @@ void ServicesController::SetPushCustomEventFirebase() {
 }
 
 int ServicesController::GetMilestone(int number) {
-    int p = 10;
-    for (int k = 0; k < 9 && number / p >= 10; ++k) {
-        p *= 10;
-    }
-    return p;
+    return AdPacing::GetMilestone(number);
 }
 
 bool ServicesController::IsInterMilestone(int count) {
-    if (count < 1) {
-        return false;
-    }
-    int p = MilestoneStep(count);
-    return count == (count / p) * p;
+    return AdPacing::IsInterMilestone(count);
 }
 
 bool ServicesController::IsRewardMilestone(int count) {
-    if (count < 1) {
-        return false;
-    }
-    return count % (MilestoneStep(count) / 2) == 0;
+    return AdPacing::IsRewardMilestone(count);
 }
 
 } // namespace Tovik

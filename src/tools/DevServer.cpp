@@ -2,6 +2,7 @@
 
 #include "data/JsonConvert.h"
 #include "engine/store/BuildSettings.h"
+#include "engine/core/CommandLine.h"
 #include "services/online/UserLocationIP.h"
 #include "tools/GoogleSheetToCSV.h"
 
@@ -13,6 +14,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <dirent.h>
 #include <fstream>
 #include <netinet/in.h>
@@ -154,7 +156,7 @@ struct DevServer::Impl {
     std::map<std::string, DevServerFault> faults;
     std::optional<int64_t> time;
     std::string country;
-    std::vector<std::string> records;
+    std::deque<std::string> records;
     std::ofstream recordFile;
 
     std::optional<DevServerFault> FaultFor(const std::string& path) const {
@@ -180,6 +182,46 @@ struct DevServer::Impl {
             recordFile << text << '\n' << std::flush;
         }
         records.push_back(std::move(text));
+        while (records.size() > options.maxRecords) {
+            records.pop_front();
+        }
+    }
+
+    // The body read through `reader` up to the cap. False, with the reply set to 413 and the
+    // connection closed, when it runs over: a chunked body has no length to refuse up front.
+    bool ReadBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
+                  std::string& body) {
+        bool over = false;
+        reader([&](const char* data, size_t size) {
+            if (body.size() + size > options.maxBodyBytes) {
+                over = true;
+                return false;
+            }
+            body.append(data, size);
+            return true;
+        });
+        if (over) {
+            TooLarge(req, res);
+        }
+        return !over;
+    }
+
+    void TooLarge(const httplib::Request& req, httplib::Response& res) {
+        res.status = 413;
+        res.set_header("Connection", "close");
+        res.set_content("request body over " + std::to_string(options.maxBodyBytes) + " bytes", "text/plain");
+        Record(req, 413, {});
+    }
+
+    // A declared length over the cap is refused before a byte of the body is read.
+    bool DeclaredTooLarge(const httplib::Request& req) const {
+        if (!req.has_header("Content-Length")) {
+            return false;
+        }
+        const std::string text = req.get_header_value("Content-Length");
+        uint64_t length = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+        return ec != std::errc() || end != text.data() + text.size() || length > options.maxBodyBytes;
     }
 
     // Sleeps in short steps so a stop does not wait out a slow reply.
@@ -188,6 +230,14 @@ struct DevServer::Impl {
         while (!stopping && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+
+    httplib::Server::HandlerResponse BeforeRouting(const httplib::Request& req, httplib::Response& res) {
+        if (DeclaredTooLarge(req)) {
+            TooLarge(req, res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return ApplyFault(req, res);
     }
 
     httplib::Server::HandlerResponse ApplyFault(const httplib::Request& req, httplib::Response& res) {
@@ -265,18 +315,32 @@ struct DevServer::Impl {
         Record(req, 200, {});
     }
 
-    void HandleTracking(const httplib::Request& req, httplib::Response& res) {
+    void HandleTracking(const httplib::Request& req, httplib::Response& res,
+                        const httplib::ContentReader& reader) {
+        std::string body;
+        if (!ReadBody(req, res, reader, body)) {
+            return;
+        }
+        httplib::Params params = req.params;
+        if (req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+            httplib::detail::parse_query_text(body, params);
+        }
         boost::json::object form;
-        for (const auto& [name, value] : req.params) {
+        for (const auto& [name, value] : params) {
             form[name] = value;
         }
         res.set_content("ok", "text/plain");
         Record(req, 200, {{"form", std::move(form)}});
     }
 
-    void HandleSheet(const httplib::Request& req, httplib::Response& res) {
+    void HandleSheet(const httplib::Request& req, httplib::Response& res,
+                     const httplib::ContentReader& reader) {
+        std::string received;
+        if (!ReadBody(req, res, reader, received)) {
+            return;
+        }
         boost::system::error_code ec;
-        boost::json::value body = boost::json::parse(req.body, ec);
+        boost::json::value body = boost::json::parse(received, ec);
         const boost::json::object* object = ec ? nullptr : body.if_object();
         auto member = [&](std::string_view name) -> std::optional<std::string> {
             const boost::json::value* v = object ? object->if_contains(name) : nullptr;
@@ -382,22 +446,36 @@ bool DevServer::Start(std::string* error) {
             return false;
         }
     }
-    // Slow replies hold a thread each; enough of them that they do not starve the others.
+    // Slow replies and stalled clients hold a thread each; enough of them, and a short read
+    // timeout, that a flood of them does not starve the others.
     s.server.new_task_queue = [] {
-        return new httplib::ThreadPool(32);
+        return new httplib::ThreadPool(THREADS);
     };
     s.server.set_keep_alive_timeout(2);
+    s.server.set_read_timeout(READ_TIMEOUT_SECONDS);
+    s.server.set_payload_max_length(s.options.maxBodyBytes);
+    // A client that waits for "100 Continue" before a body over the cap gets the 413 instead.
+    s.server.set_expect_100_continue_handler([&s](const httplib::Request& req, httplib::Response& res) {
+        if (s.DeclaredTooLarge(req)) {
+            s.TooLarge(req, res);
+            return 413;
+        }
+        return 100;
+    });
     // A reply's header and body go out in two writes: without this they wait on the client's
     // delayed acknowledgement.
     s.server.set_tcp_nodelay(true);
     s.server.set_pre_routing_handler(
-        [&s](const httplib::Request& req, httplib::Response& res) { return s.ApplyFault(req, res); });
+        [&s](const httplib::Request& req, httplib::Response& res) { return s.BeforeRouting(req, res); });
     s.server.Get(std::string(TIME_PATH), [&s](const auto& req, auto& res) { s.HandleTime(req, res); });
     s.server.Get(std::string(LOCATION_PATH),
                  [&s](const auto& req, auto& res) { s.HandleLocation(req, res); });
     s.server.Post(std::string(TRACKING_PATH),
-                  [&s](const auto& req, auto& res) { s.HandleTracking(req, res); });
-    s.server.Post(std::string(SHEET_PATH), [&s](const auto& req, auto& res) { s.HandleSheet(req, res); });
+                  [&s](const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& reader) { s.HandleTracking(req, res, reader); });
+    s.server.Post(std::string(SHEET_PATH),
+                  [&s](const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& reader) { s.HandleSheet(req, res, reader); });
 
     if (s.options.port == 0) {
         s.port = s.server.bind_to_any_port("127.0.0.1");
@@ -462,75 +540,75 @@ void DevServer::SetCountry(std::string code) {
 
 std::vector<std::string> DevServer::Records() const {
     std::lock_guard lock(m_Impl->mutex);
-    return m_Impl->records;
-}
-
-const char* DevServer::Usage() {
-    return "usage: tovik-devserver [--port N] [--time UNIX_SECONDS] [--country CC] [--token TOKEN]\n"
-           "                       [--sheet-dir DIR] [--record FILE] [--fault PATH=KIND]...\n"
-           "  serves on 127.0.0.1 only; --port 0 picks a free port. The first line printed is the port.\n"
-           "  PATH: /helper/get_time_utc, /json/, /sendAnalyticEvent.php, /sheet\n"
-           "  KIND: 500, garbage, null, slow:MS, drop, huge\n";
+    return {m_Impl->records.begin(), m_Impl->records.end()};
 }
 
 int DevServer::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    using Engine::CommandLine::WholeNumber;
     DevServerOptions options;
-    auto usage = [&](const std::string& why) {
-        err << "tovik-devserver: " << why << "\n" << Usage();
-        return 2;
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::string value;
-        if (flag == "--help") {
-            out << Usage();
-            return 0;
-        }
-        if (size_t eq = flag.find('='); flag.starts_with("--") && eq != std::string::npos) {
-            value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return usage(flag + " needs a value");
-        }
-        auto integer = [&](auto& into) {
-            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), into);
-            return ec == std::errc() && end == value.data() + value.size();
-        };
-        if (flag == "--port") {
-            if (!integer(options.port) || options.port < 0 || options.port > 65535) {
-                return usage("--port needs a port number");
-            }
-        } else if (flag == "--time") {
-            int64_t t = 0;
-            if (!integer(t)) {
-                return usage("--time needs Unix seconds");
-            }
-            options.time = t;
-        } else if (flag == "--country") {
-            if (value.size() != 2 || !std::isalpha(static_cast<unsigned char>(value[0])) ||
-                !std::isalpha(static_cast<unsigned char>(value[1]))) {
-                return usage("--country needs a two-letter code");
-            }
-            options.country = value;
-        } else if (flag == "--token") {
-            options.token = value;
-        } else if (flag == "--sheet-dir") {
-            options.sheetDir = value;
-        } else if (flag == "--record") {
-            options.recordFile = value;
-        } else if (flag == "--fault") {
-            size_t eq = value.find('=');
-            std::optional<DevServerFault> fault =
-                eq == std::string::npos ? std::nullopt : DevServerFault::Parse(value.substr(eq + 1));
-            if (!fault || eq == 0) {
-                return usage("--fault needs PATH=KIND, KIND one of 500, garbage, null, slow:MS, drop, huge");
-            }
-            options.faults[value.substr(0, eq)] = *fault;
-        } else {
-            return usage("unknown flag " + flag);
-        }
+    CLI::App app{
+        "The loopback development server: the game's back-end endpoints on 127.0.0.1 only, with faults "
+        "to inject.",
+        "tovik-devserver"};
+    Engine::CommandLine::Prepare(app);
+    app.footer("Serves on 127.0.0.1 only. The first line printed is the port.\n"
+               "PATH: /helper/get_time_utc, /json/, /sendAnalyticEvent.php, /sheet\n"
+               "KIND: 500, garbage, null, slow:MS, drop, huge");
+    app.add_option("--port", options.port, "Port (0 picks a free one)")
+        ->type_name("N")
+        ->default_val(options.port)
+        ->transform(WholeNumber(0, 65535));
+    app.add_option_function<int64_t>(
+           "--time", [&options](int64_t t) { options.time = t; },
+           "Unix seconds the time endpoint answers (default: the wall clock)")
+        ->type_name("UNIX_SECONDS")
+        ->transform(WholeNumber(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+    app.add_option("--country", options.country, "Country code the location endpoint answers")
+        ->type_name("CC")
+        ->default_val(options.country)
+        ->check(CLI::Validator(
+            [](const std::string& v) {
+                return v.size() == 2 && std::isalpha(static_cast<unsigned char>(v[0])) &&
+                               std::isalpha(static_cast<unsigned char>(v[1]))
+                           ? std::string()
+                           : "expected a two-letter code, got '" + v + "'";
+            },
+            "", "CountryCode"));
+    app.add_option("--token", options.token,
+                   "The sheet proxy's token (default: the setting sheet.proxy_token)")
+        ->type_name("TOKEN");
+    app.add_option("--sheet-dir", options.sheetDir, "Where /sheet finds DOCID_SHEETID.csv")->type_name("DIR");
+    app.add_option("--record", options.recordFile, "Append one JSON line per request to FILE")
+        ->type_name("FILE");
+    app.add_option("--max-body-bytes", options.maxBodyBytes,
+                   "Largest request body taken; a larger one is answered 413")
+        ->type_name("N")
+        ->default_val(options.maxBodyBytes)
+        ->transform(WholeNumber(1, int64_t{1} << 30));
+    app.add_option_function<std::vector<std::string>>(
+           "--fault",
+           [&options](const std::vector<std::string>& faults) {
+               for (const std::string& f : faults) {
+                   const size_t eq = f.find('=');
+                   options.faults[f.substr(0, eq)] = *DevServerFault::Parse(f.substr(eq + 1));
+               }
+           },
+           "Answer PATH with the fault KIND (repeatable)")
+        ->type_name("PATH=KIND")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::Validator(
+            [](const std::string& v) {
+                const size_t eq = v.find('=');
+                return eq != std::string::npos && eq > 0 && DevServerFault::Parse(v.substr(eq + 1))
+                           ? std::string()
+                           : "expected PATH=KIND, KIND one of 500, garbage, null, slow:MS, drop, huge; got "
+                             "'" +
+                                 v + "'";
+            },
+            "", "Fault"));
+    if (std::optional<int> done = Engine::CommandLine::Parse(app, args, out, err)) {
+        return *done;
     }
 
     // The signals are taken by this thread alone: block them before the server's threads start.
@@ -548,6 +626,11 @@ int DevServer::Run(const std::vector<std::string>& args, std::ostream& out, std:
     }
     out << server.Port() << "\n"
         << "tovik-devserver: serving " << server.BaseUrl() << " (Ctrl-C stops it)" << std::endl;
+    // Whoever started it reads the port from that line: without it the server cannot be used.
+    if (!out) {
+        server.Stop();
+        return 1;
+    }
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();

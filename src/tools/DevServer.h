@@ -34,6 +34,8 @@ struct DevServerFault {
 
 struct DevServerOptions {
     static constexpr int DEFAULT_PORT = 8790;
+    static constexpr size_t DEFAULT_MAX_BODY_BYTES = size_t{1} << 20;
+    static constexpr size_t DEFAULT_MAX_RECORDS = 10000;
 
     // 0 picks a free port.
     int port = DEFAULT_PORT;
@@ -49,6 +51,10 @@ struct DevServerOptions {
     std::filesystem::path recordFile;
     // By exact request path ("/json/").
     std::map<std::string, DevServerFault> faults;
+    // A request body over this is answered 413 and never read whole.
+    size_t maxBodyBytes = DEFAULT_MAX_BODY_BYTES;
+    // Records() keeps the newest this many (the record file keeps them all).
+    size_t maxRecords = DEFAULT_MAX_RECORDS;
 };
 
 class DevServer {
@@ -59,6 +65,11 @@ public:
     static constexpr std::string_view SHEET_PATH = "/sheet";
     // Bytes the "huge" fault sends at most, if the client keeps reading.
     static constexpr size_t HUGE_BYTES = size_t{1} << 30;
+    // A connection that sends nothing for this long while its request is read is closed, so stalled
+    // clients hand their threads back.
+    static constexpr int READ_TIMEOUT_SECONDS = 2;
+    // Threads serving connections: slow replies and stalled clients hold one each until they end.
+    static constexpr int THREADS = 128;
 
     explicit DevServer(DevServerOptions options);
     ~DevServer();
@@ -75,13 +86,12 @@ public:
     void SetFault(const std::string& path, std::optional<DevServerFault> fault);
     void SetTime(std::optional<int64_t> unixSeconds);
     void SetCountry(std::string code);
-    // The recorded requests so far, one compact JSON object each.
+    // The recorded requests so far (the newest maxRecords), one compact JSON object each.
     std::vector<std::string> Records() const;
 
     // tovik-devserver: flags into options, serve until SIGINT or SIGTERM.
     // Exit codes: 0 stopped by a signal, 1 cannot serve, 2 bad arguments.
     static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-    static const char* Usage();
 
     struct Impl;
 

@@ -7,6 +7,7 @@
 #include "engine/core/Debug.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/store/BuildSettings.h"
+#include "engine/core/CommandLine.h"
 
 #include <filesystem>
 #include <optional>
@@ -22,13 +23,10 @@ struct Options {
     std::string command;
     bool secure = false;
     PlayerPrefs::Kind kind = PlayerPrefs::Kind::String;
-    std::vector<std::string> operands;
+    std::string key; // KEY, or decipher's TEXT
+    std::string value;
     int intValue = 0;
     float floatValue = 0;
-};
-
-struct BadArguments {
-    std::string reason;
 };
 
 // One line a value: backslash, tab and line breaks are escaped.
@@ -67,81 +65,69 @@ std::string RawValue(const std::string& key) {
     return {};
 }
 
-Options Parse(const std::vector<std::string>& args) {
-    Options o;
-    size_t i = 0;
-    while (i < args.size() && args[i].starts_with("--data-dir")) {
-        if (args[i] == "--data-dir") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                throw BadArguments{"--data-dir needs a folder"};
-            }
-            o.dataDir = args[i + 1];
-            i += 2;
-        } else if (args[i].starts_with("--data-dir=") && args[i].size() > 11) {
-            o.dataDir = args[i].substr(11);
-            ++i;
-        } else {
-            throw BadArguments{"unknown option " + args[i]};
-        }
-    }
-    if (i >= args.size()) {
-        throw BadArguments{"no command"};
-    }
-    o.command = args[i++];
-    bool kindGiven = false;
-    for (; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--") {
-            o.operands.insert(o.operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-            break;
-        }
-        if (a == "--secure" && o.command != "list" && o.command != "decipher") {
-            o.secure = true;
-        } else if ((a == "--int" || a == "--float" || a == "--string") && o.command == "set") {
-            if (kindGiven) {
-                throw BadArguments{"give one of --int, --float, --string"};
-            }
-            kindGiven = true;
-            o.kind = a == "--int"     ? PlayerPrefs::Kind::Int
-                     : a == "--float" ? PlayerPrefs::Kind::Float
-                                      : PlayerPrefs::Kind::String;
-        } else if (a.starts_with("--")) {
-            throw BadArguments{"unknown option " + a + " for " + o.command};
-        } else {
-            o.operands.push_back(a);
-        }
-    }
-    size_t wanted = 0;
-    if (o.command == "list") {
-        wanted = 0;
-    } else if (o.command == "get" || o.command == "delete" || o.command == "decipher") {
-        wanted = 1;
-    } else if (o.command == "set") {
-        wanted = 2;
-    } else {
-        throw BadArguments{"unknown command " + o.command};
-    }
-    if (o.operands.size() != wanted) {
-        throw BadArguments{o.command + " takes " + std::to_string(wanted) + " argument" +
-                           (wanted == 1 ? "" : "s")};
-    }
+// The command line into `o`.
+void Describe(CLI::App& app, Options& o) {
+    Engine::CommandLine::Prepare(app);
+    app.description("The stored settings of the game, for developers and support staff.");
+    app.footer("DIR defaults to the game's persistent data folder; its settings file is DIR/settings.db.\n"
+               "list prints key, kind and raw value, tab-separated (secure keys hashed, values enciphered).\n"
+               "A VALUE that starts with a dash goes after --.");
+    app.add_option("--data-dir", o.dataDir, "The data folder that holds settings.db")
+        ->type_name("DIR")
+        ->check(Engine::CommandLine::NonEmpty());
+    app.require_subcommand(1);
+
+    auto secure = [&o](CLI::App* sub) {
+        sub->add_flag("--secure", o.secure, "The secure store: the key hashed, the value enciphered");
+    };
+    auto operand = [](CLI::App* sub, const char* name, const char* help, std::string& into) {
+        sub->add_option(name, into, help)->required();
+    };
+    app.add_subcommand("list", "Every stored key with its kind and raw value");
+    CLI::App* get = app.add_subcommand("get", "The value stored under KEY (exit 1 when there is none)");
+    secure(get);
+    operand(get, "KEY", "The key", o.key);
+    CLI::App* set = app.add_subcommand("set", "Store VALUE under KEY (a string unless --int or --float)");
+    secure(set);
+    CLI::Option* asInt = set->add_flag_callback(
+        "--int", [&o] { o.kind = PlayerPrefs::Kind::Int; }, "VALUE is a 32-bit integer");
+    CLI::Option* asFloat = set->add_flag_callback(
+        "--float", [&o] { o.kind = PlayerPrefs::Kind::Float; }, "VALUE is a number");
+    CLI::Option* asString = set->add_flag_callback(
+        "--string", [&o] { o.kind = PlayerPrefs::Kind::String; }, "VALUE is text (the default)");
+    asInt->excludes(asFloat)->excludes(asString);
+    asFloat->excludes(asString);
+    operand(set, "KEY", "The key", o.key);
+    operand(set, "VALUE", "The value", o.value);
+    CLI::App* del =
+        app.add_subcommand("delete", "Delete what is stored under KEY (exit 1 when there is none)");
+    secure(del);
+    operand(del, "KEY", "The key", o.key);
+    CLI::App* decipher = app.add_subcommand("decipher", "The plain text of an enciphered \"2...\" record");
+    operand(decipher, "TEXT", "The record", o.key);
+}
+
+// What the parser cannot say: checks across flags and the numbers of `set`. A usage error's
+// message, or nothing.
+std::optional<std::string> Check(const CLI::App& app, Options& o) {
+    o.command = app.get_subcommands().front()->get_name();
     if (o.command == "decipher" && !o.dataDir.empty()) {
-        throw BadArguments{"decipher reads no data folder"};
+        return "decipher reads no data folder";
     }
     if (o.command == "set" && o.kind == PlayerPrefs::Kind::Int) {
-        std::optional<int> value = NumberText::Parse<int>(o.operands[1]);
+        std::optional<int> value = NumberText::Parse<int>(o.value);
         if (!value) {
-            throw BadArguments{"'" + o.operands[1] + "' is not a 32-bit integer"};
+            return "'" + o.value + "' is not a 32-bit integer";
         }
         o.intValue = *value;
     } else if (o.command == "set" && o.kind == PlayerPrefs::Kind::Float) {
-        std::optional<float> value = NumberText::Parse<float>(o.operands[1]);
+        std::optional<float> value = NumberText::Parse<float>(o.value);
         if (!value) {
-            throw BadArguments{"'" + o.operands[1] + "' is not a number"};
+            return "'" + o.value + "' is not a number";
         }
         o.floatValue = *value;
     }
-    return o;
+    return std::nullopt;
 }
 
 std::filesystem::path SettingsFile(const Options& o) {
@@ -158,7 +144,7 @@ int Save(const std::filesystem::path& file, std::ostream& err) {
 
 int Execute(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.command == "decipher") {
-        std::optional<std::string> plain = StringCipher::DecryptMarked(o.operands[0]);
+        std::optional<std::string> plain = StringCipher::DecryptMarked(o.key);
         if (!plain) {
             err << "tovik-prefs: the text does not decipher (it must start with \""
                 << StringCipher::FORMAT_MARK << "\" and come from a build with the same key)\n";
@@ -176,8 +162,8 @@ int Execute(const Options& o, std::ostream& out, std::ostream& err) {
         if (o.command == "list") {
             return 0;
         }
-        err << "tovik-prefs: nothing stored under " << o.operands[0] << " (no settings file at "
-            << file.string() << ")\n";
+        err << "tovik-prefs: nothing stored under " << o.key << " (no settings file at " << file.string()
+            << ")\n";
         return 1;
     }
     // Only a writing command moves a bad file aside, as the game would; reading leaves it for
@@ -213,7 +199,7 @@ int Execute(const Options& o, std::ostream& out, std::ostream& err) {
         return 0;
     }
 
-    const std::string& key = o.operands[0];
+    const std::string& key = o.key;
     if (o.command == "get") {
         std::string value;
         bool found = false;
@@ -245,7 +231,7 @@ int Execute(const Options& o, std::ostream& out, std::ostream& err) {
     }
 
     // set
-    const std::string& text = o.operands[1];
+    const std::string& text = o.value;
     if (o.kind == PlayerPrefs::Kind::Int) {
         o.secure ? SecurityLocalPrefs::SetInt(key, o.intValue) : PlayerPrefs::SetInt(key, o.intValue);
     } else if (o.kind == PlayerPrefs::Kind::Float) {
@@ -258,35 +244,25 @@ int Execute(const Options& o, std::ostream& out, std::ostream& err) {
 
 } // namespace
 
-const char* PrefsTool::Usage() {
-    return "usage: tovik-prefs [--data-dir DIR] list\n"
-           "       tovik-prefs [--data-dir DIR] get [--secure] KEY\n"
-           "       tovik-prefs [--data-dir DIR] set [--secure] [--int|--float|--string] KEY VALUE\n"
-           "       tovik-prefs [--data-dir DIR] delete [--secure] KEY\n"
-           "       tovik-prefs decipher TEXT\n"
-           "DIR defaults to the game's persistent data folder; its settings file is DIR/settings.db.\n"
-           "list prints key, kind and raw value, tab-separated (secure keys hashed, values enciphered).\n";
-}
-
 int PrefsTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << Usage();
-        return 0;
+    CLI::App app{"", "tovik-prefs"};
+    Options o;
+    Describe(app, o);
+    if (std::optional<int> done = Engine::CommandLine::Parse(app, args, out, err)) {
+        return *done;
+    }
+    if (std::optional<std::string> bad = Check(app, o)) {
+        return Engine::CommandLine::UsageError(app.get_name(), *bad, err);
     }
     try {
-        const Options options = Parse(args);
         // The store's keys come from the build settings: a bad one stops the tool before it
         // reads or writes anything.
         int code = Engine::BuildSettings::CheckForStart(err, "tovik-prefs");
         if (code == 0) {
-            code = Execute(options, out, err);
+            code = Execute(o, out, err);
         }
         PlayerPrefs::Close();
         return code;
-    } catch (const BadArguments& bad) {
-        PlayerPrefs::Close();
-        err << "tovik-prefs: " << bad.reason << "\n" << Usage();
-        return 2;
     } catch (const std::exception& e) {
         PlayerPrefs::Close();
         err << "tovik-prefs: " << e.what() << "\n";

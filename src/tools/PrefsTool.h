@@ -12,7 +12,6 @@ public:
     // Exit codes: 0 done, 1 nothing stored / cannot read the file / cannot decipher / cannot
     // save, 2 bad arguments.
     static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-    static const char* Usage();
 };
 
 } // namespace Tovik

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/net/WebClient.h"
 #include "engine/store/BuildSettings.h"
+#include "engine/core/CommandLine.h"
 #include "services/notifications/NotificationData.h"
 #include "services/analytics/AdjustAnalyticEventConfig.h"
 #include "tools/GoogleSheetToCSV.h"
@@ -373,51 +374,78 @@ const std::map<std::string, Importer, std::less<>>& Importers() {
     return importers;
 }
 
-int UsageError(std::ostream& err, std::string_view why) {
-    err << "tovik-sheet: " << why << "\n" << SheetCommand::Usage();
-    return SheetCommand::EXIT_USAGE;
-}
-
 } // namespace
-
-const char* SheetCommand::Usage() {
-    return "usage: tovik-sheet rows FILE [--skip-first-line]\n"
-           "       tovik-sheet url LINK\n"
-           "       tovik-sheet import FILE --type TYPE --asset ASSET.json [--list FIELD]\n"
-           "       tovik-sheet download LINK [--skip-first-line]\n"
-           "       tovik-sheet import-url LINK --type TYPE --asset ASSET.json [--list FIELD]\n"
-           "       tovik-sheet adjust-load --asset ASSET.json\n"
-           "types: AdjustAnalyticEventConfig, NotificationData\n";
-}
 
 int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                       bool terminal) {
-    if (args.empty()) {
-        return UsageError(err, "no command given");
+    CLI::App app{
+        "The designers' sheet tool: CSV files read into rows, sheet links taken apart, rows imported "
+        "into a configuration asset file.",
+        "tovik-sheet"};
+    Engine::CommandLine::Prepare(app);
+    app.require_subcommand(1);
+    app.footer("types: AdjustAnalyticEventConfig, NotificationData");
+    std::string file;
+    std::string link;
+    bool skip = false;
+    ImportArgs importArgs;
+    std::string asset;
+    std::vector<std::string> types;
+    for (const auto& [name, importer] : Importers()) {
+        types.push_back(name);
+    }
+    auto skipFlag = [&skip](CLI::App* sub) {
+        sub->add_flag("--skip-first-line", skip, "Leave out the first line");
+    };
+    auto importFlags = [&](CLI::App* sub) {
+        sub->add_option("--type", importArgs.type, "The asset's type")
+            ->required()
+            ->type_name("TYPE")
+            ->check(CLI::IsMember(types));
+        sub->add_option("--asset", asset, "The configuration asset to fill")
+            ->required()
+            ->type_name("ASSET.json")
+            ->check(Engine::CommandLine::NonEmpty());
+        sub->add_option("--list", importArgs.list, "The list of records to fill (default: the first)")
+            ->type_name("FIELD")
+            ->check(Engine::CommandLine::NonEmpty());
+    };
+    CLI::App* rows =
+        app.add_subcommand("rows", "The rows of FILE as one compact JSON array of arrays of strings");
+    rows->add_option("FILE", file, "A CSV file")->required();
+    skipFlag(rows);
+    CLI::App* url = app.add_subcommand(
+        "url", "The document id, the sheet id (empty when the link has none) and the CSV export address");
+    url->add_option("LINK", link, "A sheet link")->required();
+    CLI::App* import = app.add_subcommand("import", "Fill a list of records of ASSET.json from FILE's rows");
+    import->add_option("FILE", file, "A CSV file")->required();
+    importFlags(import);
+    CLI::App* download =
+        app.add_subcommand("download", "The sheet's rows through the sheet proxy, as compact JSON like rows");
+    download->add_option("LINK", link, "A sheet link")->required();
+    skipFlag(download);
+    CLI::App* importUrl = app.add_subcommand("import-url", "Download, then the same import");
+    importUrl->add_option("LINK", link, "A sheet link")->required();
+    importFlags(importUrl);
+    CLI::App* adjustLoad = app.add_subcommand(
+        "adjust-load", "The attribution table's own sheet (its adjustEventConfigUrl) into its listData");
+    adjustLoad->add_option("--asset", asset, "The attribution table")
+        ->required()
+        ->type_name("ASSET.json")
+        ->check(Engine::CommandLine::NonEmpty());
+
+    if (std::optional<int> done = Engine::CommandLine::Parse(app, args, out, err)) {
+        return *done;
     }
     // The addresses and limits of every command are build settings: checked before any is used.
     if (const int code = Engine::BuildSettings::CheckForStart(err, "tovik-sheet"); code != 0) {
         return code;
     }
-    const std::string& command = args[0];
+    const std::string command = app.get_subcommands().front()->get_name();
     if (command == "rows") {
-        std::optional<std::string> file;
-        bool skip = false;
-        for (size_t i = 1; i < args.size(); ++i) {
-            if (args[i] == "--skip-first-line") {
-                skip = true;
-            } else if (!file && !args[i].starts_with("--")) {
-                file = args[i];
-            } else {
-                return UsageError(err, "unexpected argument " + args[i]);
-            }
-        }
-        if (!file) {
-            return UsageError(err, "rows needs a FILE");
-        }
         std::error_code ec;
-        ProgressBar bar(err, terminal && fs::file_size(*file, ec) >= PROGRESS_MIN_BYTES);
-        std::optional<std::string> text = ReadFile(*file, err, bar);
+        ProgressBar bar(err, terminal && fs::file_size(file, ec) >= PROGRESS_MIN_BYTES);
+        std::optional<std::string> text = ReadFile(file, err, bar);
         if (!text) {
             return EXIT_FAILED;
         }
@@ -426,106 +454,41 @@ int SheetCommand::Run(const std::vector<std::string>& args, std::ostream& out, s
         return out ? EXIT_OK : EXIT_FAILED;
     }
     if (command == "url") {
-        if (args.size() != 2) {
-            return UsageError(err, "url needs exactly one LINK");
-        }
         std::string address;
         try {
-            address = GoogleSheetToCSV::ParseGoogleSheetUrl(args[1]);
+            address = GoogleSheetToCSV::ParseGoogleSheetUrl(link);
         } catch (const std::exception& e) {
             err << "tovik-sheet: " << e.what() << "\n";
             return EXIT_FAILED;
         }
-        out << GoogleSheetToCSV::GetDocId(args[1]) << "\n"
-            << GoogleSheetToCSV::GetSheetId(args[1]).value_or("") << "\n"
+        out << GoogleSheetToCSV::GetDocId(link) << "\n"
+            << GoogleSheetToCSV::GetSheetId(link).value_or("") << "\n"
             << address << "\n";
         return EXIT_OK;
     }
     if (command == "download") {
-        std::optional<std::string> link;
-        bool skip = false;
-        for (size_t i = 1; i < args.size(); ++i) {
-            if (args[i] == "--skip-first-line") {
-                skip = true;
-            } else if (!link && !args[i].starts_with("--")) {
-                link = args[i];
-            } else {
-                return UsageError(err, "unexpected argument " + args[i]);
-            }
-        }
-        if (!link) {
-            return UsageError(err, "download needs a LINK");
-        }
         QuietLog quiet;
-        std::optional<CsvRows> rows = DownloadRows(*link, skip, err);
-        if (!rows) {
+        std::optional<CsvRows> downloaded = DownloadRows(link, skip, err);
+        if (!downloaded) {
             return EXIT_FAILED;
         }
-        WriteRows(*rows, out);
+        WriteRows(*downloaded, out);
         return out ? EXIT_OK : EXIT_FAILED;
     }
     if (command == "adjust-load") {
-        if (args.size() != 3 || args[1] != "--asset" || args[2].empty()) {
-            return UsageError(err, "adjust-load needs --asset ASSET.json");
-        }
         QuietLog quiet;
-        return AdjustLoad(args[2], out, err);
+        return AdjustLoad(asset, out, err);
     }
-    if (command == "import" || command == "import-url") {
-        const bool fromLink = command == "import-url";
-        ImportArgs importArgs;
-        std::string type;
-        bool haveFile = false;
-        for (size_t i = 1; i < args.size(); ++i) {
-            const std::string& a = args[i];
-            auto value = [&](std::string& into) {
-                if (i + 1 >= args.size() || !into.empty()) {
-                    return false;
-                }
-                into = args[++i];
-                return !into.empty();
-            };
-            std::string asset;
-            if (a == "--type") {
-                if (!value(type)) {
-                    return UsageError(err, "--type needs one TYPE");
-                }
-            } else if (a == "--asset") {
-                if (!importArgs.asset.empty() || !value(asset)) {
-                    return UsageError(err, "--asset needs one ASSET.json");
-                }
-                importArgs.asset = asset;
-            } else if (a == "--list") {
-                if (!value(importArgs.list)) {
-                    return UsageError(err, "--list needs one FIELD");
-                }
-            } else if (!haveFile && !a.starts_with("--")) {
-                if (fromLink) {
-                    importArgs.link = a;
-                } else {
-                    importArgs.csv = a;
-                }
-                haveFile = true;
-            } else {
-                return UsageError(err, "unexpected argument " + a);
-            }
-        }
-        if (!haveFile || type.empty() || importArgs.asset.empty()) {
-            return UsageError(err, fromLink ? "import-url needs LINK, --type and --asset"
-                                            : "import needs FILE, --type and --asset");
-        }
-        importArgs.type = type;
-        auto it = Importers().find(type);
-        if (it == Importers().end()) {
-            return UsageError(err, "unknown type " + type);
-        }
-        // The import's own log lines would repeat what the tool prints.
-        Engine::Debug::SetConsoleOutput(false);
-        int code = it->second(importArgs, out, err, terminal);
-        Engine::Debug::SetConsoleOutput(true);
-        return code;
+    // import, import-url
+    importArgs.asset = asset;
+    if (command == "import-url") {
+        importArgs.link = link;
+    } else {
+        importArgs.csv = file;
     }
-    return UsageError(err, "unknown command " + command);
+    // The import's own log lines would repeat what the tool prints.
+    QuietLog quiet;
+    return Importers().at(importArgs.type)(importArgs, out, err, terminal);
 }
 
 } // namespace _TovikModules

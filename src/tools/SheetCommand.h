@@ -15,8 +15,6 @@ public:
 
     // args without the program name. `terminal`: standard error is a terminal, so long work shows a bar.
     static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal);
-
-    static const char* Usage();
 };
 
 } // namespace _TovikModules

@@ -8,15 +8,21 @@
 
 namespace {
 
-template <class Number> int IndexByRatio(std::span<const Number> ratio, int itemLength) {
+struct EngineDraws {
+    int Range(int minInclusive, int maxExclusive) { return Engine::Random::Range(minInclusive, maxExclusive); }
+    float Range(float minInclusive, float maxInclusive) { return Engine::Random::Range(minInclusive, maxInclusive); }
+};
+
+template <class Number, class Draws = EngineDraws>
+int IndexByRatio(std::span<const Number> ratio, int itemLength, Draws&& random = {}) {
     if (ratio.empty()) {
-        return Engine::Random::Range(0, itemLength);
+        return random.Range(0, itemLength);
     }
     float sum = 0;
     for (Number r : ratio) {
         sum += static_cast<float>(r);
     }
-    float draw = Engine::Random::Range(0.0f, sum);
+    float draw = random.Range(0.0f, sum);
     float total = 0;
     for (size_t i = 0; i < ratio.size(); ++i) {
         if (ratio[i] <= 0) {
@@ -27,7 +33,7 @@ template <class Number> int IndexByRatio(std::span<const Number> ratio, int item
             return static_cast<int>(i);
         }
     }
-    return Engine::Random::Range(0, itemLength);
+    return random.Range(0, itemLength);
 }
 
 int Saturate(double v) {
@@ -67,6 +73,10 @@ int MathHelper::GetRandomIndexByRatioList(std::span<const int> ratio, int itemLe
 
 int MathHelper::GetRandomIndexByRatioList(std::span<const float> ratio, int itemLength) {
     return IndexByRatio(ratio, itemLength);
+}
+
+int MathHelper::GetRandomIndexByRatioList(std::span<const int> ratio, int itemLength, Tovik::RandomSource& random) {
+    return IndexByRatio(ratio, itemLength, random);
 }
 
 std::vector<int>& MathHelper::listTemp() {

@@ -1,6 +1,7 @@
 #pragma once
 // Integer clamping, component-wise vector arithmetic, picks by ratio and a rounding rule.
 #include "engine/core/Vector.h"
+#include "util/RandomSource.h"
 
 #include <span>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     // itemLength when the ratios are missing or empty, or when negative entries leave none chosen.
     static int GetRandomIndexByRatioList(std::span<const int> ratio, int itemLength);
     static int GetRandomIndexByRatioList(std::span<const float> ratio, int itemLength);
+    // The same pick from another stream than the engine's.
+    static int GetRandomIndexByRatioList(std::span<const int> ratio, int itemLength, Tovik::RandomSource& random);
 
     // A uniform index below itemCount that listUsed does not hold; throws std::out_of_range when none is
     // free.

@@ -79,10 +79,10 @@ fs::path FreshDir() {
 
 AppRun RunApp(const std::string& app, const std::vector<std::string>& args,
               const std::vector<std::string>& env, std::chrono::milliseconds limit,
-              const std::filesystem::path& workDir) {
+              const std::filesystem::path& workDir, const std::filesystem::path& stdoutTo) {
     TempDir dir;
     AppRun run;
-    pid_t pid = Spawn(app, args, env, dir / "out", dir / "err", workDir);
+    pid_t pid = Spawn(app, args, env, stdoutTo.empty() ? dir / "out" : stdoutTo, dir / "err", workDir);
     if (pid > 0) {
         run.exitCode = WaitFor(pid, limit);
     }

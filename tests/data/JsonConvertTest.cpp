@@ -98,6 +98,21 @@ TEST(JsonConvert, ShortestFloatTextRoundTrips) {
               "\"NaN\"");
 }
 
+// Doubles at the far ends of the range, whose shortest text the JSON library alone reads an ulp off.
+TEST(JsonConvert, ShortestDoubleTextReadsBackAsTheSameDouble) {
+    for (double d : {5.409760742964738e+124, 1.3927926388013963e-143, -4.444444444444445e+85, 0.1, 1e308}) {
+        Record r;
+        r.precise = d;
+        const std::string text = JsonConvert::ToJson(r);
+        EXPECT_EQ(JsonConvert::FromJson<Record>(text).precise, d) << text;
+    }
+    // Past the range: the infinity the text stands for, as before.
+    EXPECT_EQ(JsonConvert::Parse("1e400").as_double(), std::numeric_limits<double>::infinity());
+    // A number that ends the text is only complete once the text is.
+    EXPECT_EQ(JsonConvert::Parse("12").as_int64(), 12);
+    EXPECT_EQ(JsonConvert::Parse("-4.444444444444445e+85").as_double(), -4.444444444444445e+85);
+}
+
 TEST(JsonConvert, MissingMembersKeepDefaultsAndUnknownOnesAreIgnored) {
     Record r = JsonConvert::FromJson<Record>(
         R"({"flag":true,"unknown":[1,2],"inner":{"label":"y"},"mode":1,"named":"Alpha"})");
@@ -130,6 +145,9 @@ TEST(JsonConvert, WrongTypesFailNamingThePath) {
         {R"({"id":1.5})", "$.id: expected an integer, got a real number"},
         {R"({"id":3000000000})", "$.id: expected an integer in range"},
         {R"({"small":256})", "$.small: expected an integer in range"},
+        {R"({"small":256.0})", "$.small: expected an integer"},
+        // 2^63 as a real: the largest int64 rounds up to it as a double.
+        {R"({"big":9223372036854775808.0})", "$.big: expected an integer"},
         {R"({"name":7})", "$.name: expected a string, got an integer"},
         {R"({"ratio":null})", "$.ratio: expected a number, got null"},
         {R"({"items":[{"count":1},{"count":"2"}]})", "$.items[1].count: expected an integer, got a string"},
@@ -150,6 +168,8 @@ TEST(JsonConvert, WrongTypesFailNamingThePath) {
     }
     // A whole number written as a real is that integer.
     EXPECT_EQ(JsonConvert::FromJson<Record>(R"({"id":4.0})").id, 4);
+    EXPECT_EQ(JsonConvert::FromJson<Record>(R"({"big":-9223372036854775808.0})").big, INT64_MIN);
+    EXPECT_EQ(JsonConvert::FromJson<Record>(R"({"big":9223372036854774784.0})").big, 9223372036854774784);
 }
 
 TEST(JsonConvert, WritesOnlyValidUtf8SoWhatItWritesReadsBack) {

@@ -110,7 +110,9 @@ TEST_F(CheatCodeMenuTest, EightCornerReleasesAskForTheCodeAndThreeOpenTheListOnc
 
     TapGui(40, 20 + BtnH() / 2); // "Close"
     EXPECT_EQ(menu->showCheatCodeState(), ShowCheatCodeState::Hide);
-    TapCorners(3);
+    TapCorners(2);
+    EXPECT_EQ(menu->showCheatCodeState(), ShowCheatCodeState::Hide) << "two taps do not open it";
+    TapCorners(1);
     EXPECT_EQ(menu->showCheatCodeState(), ShowCheatCodeState::ShowCheatCode);
 }
 

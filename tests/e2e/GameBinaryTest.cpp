@@ -161,10 +161,17 @@ TEST(GameBinary, ExitsWithTheCodeAndMessageOfItsCommandLineAndScene) {
          {"--headless", "--frames", "1", "--scene", minimal, "--set", "unknown.key=1"},
          2,
          "tovik-game: --set: unknown setting 'unknown.key'"},
-        {"unknown flag", {"--bogus"}, 2, "tovik-game: unknown option '--bogus'\nusage: tovik-game [options]"},
-        {"bad frame count", {"--frames", "0"}, 2, "--frames: expected a whole number of at least 1, got '0'"},
-        {"bad platform", {"--platform", "wii"}, 2, "usage:"},
-        {"flag without its value", {"--headless", "--scene"}, 2, "--scene: expects a value"},
+        {"unknown flag",
+         {"--bogus"},
+         2,
+         "tovik-game: The following argument was not expected: --bogus\nRun with --help for more "
+         "information.\n"},
+        {"bad frame count", {"--frames", "0"}, 2, "tovik-game: --frames: expected a whole number from 1 to"},
+        {"bad platform", {"--platform", "wii"}, 2, "tovik-game: --platform: wii not in"},
+        {"flag without its value",
+         {"--headless", "--scene"},
+         2,
+         "tovik-game: --scene: expects a value, got the flag --data-dir"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

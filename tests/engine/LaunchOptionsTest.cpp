@@ -53,10 +53,20 @@ TEST(LaunchOptions, ParsesEveryFlagInBothSpellings) {
              using P = std::pair<std::string, std::string>;
              EXPECT_EQ(o.settings, (std::vector<P>{{"a.b", "1"}, {"host", "http://x/?q=1"}, {"empty", ""}}));
          }},
-        {{"--seed", "4294967295", "--help"},
+        {{"--seed", "4294967295", "--screenshot-at", "2:a.png", "--screenshot-at=010:b.png"},
          [](const LaunchOptions& o) {
              EXPECT_EQ(o.seed, 4294967295u);
-             EXPECT_TRUE(o.help);
+             using S = std::pair<int, std::filesystem::path>;
+             EXPECT_EQ(o.screenshotsAt, (std::vector<S>{{2, "a.png"}, {10, "b.png"}}));
+         }},
+        {{"--seed=010", "--help"},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.seed, 10u); // decimal, never octal
+             EXPECT_TRUE(o.help && !o.version);
+         }},
+        {{"--version"},
+         [](const LaunchOptions& o) {
+             EXPECT_TRUE(o.version && !o.help);
          }},
     };
     for (const auto& c : cases) {
@@ -67,21 +77,25 @@ TEST(LaunchOptions, ParsesEveryFlagInBothSpellings) {
 
 TEST(LaunchOptions, RejectsBadCommandLinesNamingTheFlag) {
     const std::pair<Args, std::string> cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"},
-        {{"scene.json"}, "unknown option 'scene.json'"},
-        {{"--scene"}, "--scene: expects a value"},
-        {{"--data-dir", "--headless"}, "--data-dir: expects a value"},
-        {{"--scene="}, "--scene: expects a file"},
-        {{"--frames", "0"}, "--frames: expected a whole number of at least 1, got '0'"},
-        {{"--frames", "-2"}, "--frames: expected a whole number of at least 1, got '-2'"},
-        {{"--frames", "3x"}, "--frames: expected a whole number of at least 1, got '3x'"},
-        {{"--frames", "99999999999"}, "--frames: expected a whole number of at least 1, got '99999999999'"},
-        {{"--seed", "-1"}, "--seed: expected a whole number of at least 0, got '-1'"},
-        {{"--platform", "wii"}, "--platform: expected android, ios or desktop, got 'wii'"},
+        {{"--bogus"}, "The following argument was not expected: --bogus"},
+        {{"scene.json"}, "The following argument was not expected: scene.json"},
+        {{"--scene"}, "--scene: 1 required FILE missing"},
+        {{"--data-dir", "--headless"}, "--data-dir: expects a value, got the flag --headless"},
+        {{"--scene="}, "--scene: 1 required FILE missing"},
+        {{"--frames", "0"}, "--frames: expected a whole number from 1 to 2147483647, got '0'"},
+        {{"--frames", "-2"}, "--frames: expected a whole number from 1 to 2147483647, got '-2'"},
+        {{"--frames", "3x"}, "--frames: expected a whole number from 1 to 2147483647, got '3x'"},
+        {{"--frames", "0x10"}, "--frames: expected a whole number from 1 to 2147483647, got '0x10'"},
+        {{"--frames", "99999999999"},
+         "--frames: expected a whole number from 1 to 2147483647, got '99999999999'"},
+        {{"--seed", "-1"}, "--seed: expected a whole number from 0 to 4294967295, got '-1'"},
+        {{"--platform", "wii"}, "--platform: wii not in {android,ios,desktop}"},
         {{"--headless=yes"}, "--headless: takes no value"},
         {{"--set", "novalue"}, "--set: expected KEY=VALUE"},
         {{"--set", "=secret"}, "--set: expected KEY=VALUE"},
-        {{"--data-dir", ""}, "--data-dir: expects a folder"},
+        {{"--screenshot-at", "0:a.png"},
+         "--screenshot-at: expected N:FILE with N a whole number of at least 1, got '0:a.png'"},
+        {{"--data-dir", ""}, "--data-dir: expects a value, got none"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

@@ -215,6 +215,20 @@ TEST_F(GameFlowTest, DoubleTapOnNextRunsOneAdStepAndStartsOneLevel) {
     EXPECT_FALSE(Controllers::Get<AdsController>()->IsAdStepPending());
 }
 
+TEST_F(GameFlowTest, AnAdSourceAnsweringOneShowTwiceStartsOneLevel) {
+    LoadGame(GameScene());
+    auto ads = Ads();
+    ads->showAnswers = 2;
+    EventController::RaiseEvent(Play::LEVEL_WIN);
+    Journal().clear();
+    EventController::RaiseEvent(Play::END_LEVEL_ADS);
+    host.Step(3);
+    EXPECT_EQ(ads->Count("show", AdsEnum::INTERSTITIAL), 1);
+    EXPECT_EQ(Seen(Play::NEW_GAME), 1);
+    EXPECT_EQ(Pool::Get<PlayerSecret>()->levelTracking, 2);
+    EXPECT_FALSE(Controllers::Get<AdsController>()->IsAdStepPending());
+}
+
 TEST_F(GameFlowTest, MissingPiecesWarnOnceAndAWinStillCounts) {
     struct Case {
         const char* what;

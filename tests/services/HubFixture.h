@@ -120,7 +120,9 @@ public:
     }
     void Show(Tovik::AdsEnum adsType, Tovik::AdsCallback cb) override {
         Note("show", adsType);
-        Tovik::AdsStateData::SafeInvoke(std::move(cb), showResult);
+        for (int i = 0; i < showAnswers; ++i) {
+            Tovik::AdsStateData::SafeInvoke(cb, showResult);
+        }
     }
     void SetOnClick(Tovik::AdsEnum adsType, std::function<void()> cb) override {
         Note("click", adsType);
@@ -146,6 +148,8 @@ public:
     std::set<Tovik::AdsEnum> loaded;
     std::set<Tovik::AdsEnum> noUnit;
     Tovik::AdsEventArgs showResult = Tovik::AdsEventArgs::DONE_NO_SKIP;
+    // Times Show answers its callback: some sources answer one show more than once.
+    int showAnswers = 1;
     std::function<void()> onClick;
     std::vector<Call> calls;
 

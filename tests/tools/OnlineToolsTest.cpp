@@ -131,21 +131,21 @@ TEST_F(OnlineTools, TheDevServerRefusesBadFlags) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--port", "http"}, "--port needs a port number"},
-        {{"--port", "70000"}, "--port needs a port number"},
-        {{"--fault", "/json/=boom"}, "--fault needs PATH=KIND"},
-        {{"--fault", "/json/=slow:soon"}, "--fault needs PATH=KIND"},
-        {{"--country", "DEU"}, "--country needs a two-letter code"},
-        {{"--time", "noon"}, "--time needs Unix seconds"},
-        {{"--listen", "0.0.0.0"}, "unknown flag --listen"},
-        {{"--token"}, "--token needs a value"},
+        {{"--port", "http"}, "--port: expected a whole number from 0 to 65535"},
+        {{"--port", "70000"}, "--port: expected a whole number from 0 to 65535"},
+        {{"--fault", "/json/=boom"}, "--fault: expected PATH=KIND"},
+        {{"--fault", "/json/=slow:soon"}, "--fault: expected PATH=KIND"},
+        {{"--country", "DEU"}, "--country: expected a two-letter code"},
+        {{"--time", "noon"}, "--time: expected a whole number"},
+        {{"--max-body-bytes", "0"}, "--max-body-bytes: expected a whole number from 1 to 1073741824"},
+        {{"--listen", "0.0.0.0"}, "The following argument was not expected: --listen"},
+        {{"--token"}, "--token: 1 required TOKEN missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         AppRun run = RunApp("tovik-devserver", c.args, {}, std::chrono::seconds(20));
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.starts_with(std::string("tovik-devserver: ") + c.message)) << run.err;
-        EXPECT_NE(run.err.find("usage: tovik-devserver"), std::string::npos);
     }
 }
 

@@ -101,7 +101,7 @@ TEST_F(PrefsTool, DeciphersTheSupportLogText) {
     EXPECT_TRUE(bad.out.empty());
 }
 
-TEST_F(PrefsTool, BadArgumentsPrintTheUsage) {
+TEST_F(PrefsTool, BadArgumentsAreUsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"frobnicate"},
@@ -117,7 +117,8 @@ TEST_F(PrefsTool, BadArgumentsPrintTheUsage) {
     for (const auto& args : cases) {
         ToolRun run = args.empty() || args[0] == "--data-dir" ? RunTool(args) : Run(args);
         EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
-        EXPECT_NE(run.err.find("usage: tovik-prefs"), std::string::npos) << testing::PrintToString(args);
+        EXPECT_TRUE(run.err.starts_with("tovik-prefs: ")) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\nRun with --help for more information.\n")) << run.err;
     }
     // Reading makes no settings file.
     EXPECT_EQ(Run({"get", "k"}).exitCode, 1);

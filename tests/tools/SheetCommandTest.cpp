@@ -166,7 +166,7 @@ TEST_F(SheetCommandTest, BadArgumentsGiveUsageAndUnreadableFilesAnError) {
     };
     for (const auto& args : usage) {
         EXPECT_EQ(Run(args), 2) << testing::PrintToString(args);
-        EXPECT_NE(m_Err.str().find("usage: tovik-sheet"), std::string::npos);
+        EXPECT_NE(m_Err.str().find("Run with --help for more information."), std::string::npos);
     }
     EXPECT_EQ(Run({"rows", (m_Dir / "missing.csv").string()}), 1);
     EXPECT_NE(m_Err.str().find("cannot read"), std::string::npos);

@@ -303,6 +303,23 @@ TEST_F(Screens, AScreenShownOnTopTakesTheFocusAndGivesItBackWhenItsHideEnds) {
     EXPECT_EQ(Take(), Strings{}) << "hiding a hidden screen does nothing";
 }
 
+TEST_F(Screens, HidingTheTopOfThreeScreensGivesTheFocusToTheOneJustUnderIt) {
+    UIGroup& group = Group();
+    auto* gamePlay = host.Find("EventController/GamePlay")->GetComponent<GamePlayGroup>();
+    // Shown out of their list order, so neither the oldest nor the last listed is the one under.
+    group.ShowScreen(&S("D"));
+    Wait(0.4);
+    group.ShowScreen(&S("A"));
+    group.ShowScreen(&S("C"));
+    ASSERT_TRUE(S("D").IsShow() && S("A").IsShow() && S("C").IsShow());
+
+    group.HideScreen(&S("C"), true);
+    Wait(0.4);
+    EXPECT_TRUE(S("A").IsFocus());
+    EXPECT_FALSE(S("D").IsFocus());
+    EXPECT_EQ(gamePlay->GameState(), &S("A"));
+}
+
 TEST_F(Screens, AMissingScreenClassIsOneErrorLineAndNoScreen) {
     EXPECT_FALSE(Group().ScreenInGame());
     EXPECT_EQ(host.CountLog("UIGroup Canvas: no ScreenInGame under the UI group"), 1);

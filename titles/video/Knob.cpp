@@ -1,7 +1,7 @@
-#include "video/Knob.h"
+#include "titles/video/Knob.h"
 
 #include "engine/core/Debug.h"
-#include "video/MyVideoPlayer.h"
+#include "titles/video/MyVideoPlayer.h"
 
 namespace Tovik {
 

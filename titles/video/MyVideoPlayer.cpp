@@ -1,4 +1,4 @@
-#include "video/MyVideoPlayer.h"
+#include "titles/video/MyVideoPlayer.h"
 
 #include "engine/render/Camera.h"
 #include "engine/input/Collider2D.h"

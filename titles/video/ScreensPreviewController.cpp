@@ -1,4 +1,4 @@
-#include "video/ScreensPreviewController.h"
+#include "titles/video/ScreensPreviewController.h"
 
 #include "data/PlayerSecret.h"
 #include "engine/core/Debug.h"

@@ -1,4 +1,4 @@
-#include "video/TouchRotate.h"
+#include "titles/video/TouchRotate.h"
 
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"

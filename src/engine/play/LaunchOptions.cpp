@@ -2,146 +2,126 @@
 
 #include "engine/store/BuildSettings.h"
 #include "engine/core/Random.h"
+#include "engine/core/CommandLine.h"
 
-#include <charconv>
 #include <limits>
-#include <stdexcept>
 
 namespace Engine {
 namespace {
 
-template <typename T> T ParseNumber(std::string_view flag, std::string_view text, T min) {
-    T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min) {
-        throw std::invalid_argument(std::string(flag) + ": expected a whole number of at least " +
-                                    std::to_string(min) + ", got '" + std::string(text) + "'");
-    }
-    return value;
+// Every flag, bound to `o`.
+void Describe(CLI::App& app, LaunchOptions& o) {
+    using CommandLine::NonEmpty;
+    using CommandLine::WholeNumber;
+    constexpr int64_t MAX_INT = std::numeric_limits<int>::max();
+    CommandLine::Prepare(app);
+    app.footer("--script exits 2 on a bad line and 3 on a failed expect-log.");
+    app.add_option("--scene", o.scene, "Scene to load (default assets/scenes/main.json)")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    app.add_flag("--headless", o.headless, "No window, even when a display is there");
+    app.add_option("--frames", o.frames, "Stop after N frames (default: run until quit)")
+        ->type_name("N")
+        ->transform(WholeNumber(1, MAX_INT));
+    app.add_flag("--editor", o.editor, "Development mode");
+    app.add_option_function<std::string>(
+           "--platform",
+           [&o](const std::string& name) {
+               o.platform = name == "android" ? RuntimePlatform::Android
+                            : name == "ios"   ? RuntimePlatform::IPhonePlayer
+                                              : RuntimePlatform::Desktop;
+           },
+           "The platform the game believes it runs on (default desktop)")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"android", "ios", "desktop"}));
+    app.add_option("--data-dir", o.dataDir, "Persistent data folder (default under the XDG data home)")
+        ->type_name("DIR")
+        ->check(NonEmpty());
+    app.add_option_function<uint32_t>(
+           "--seed", [&o](uint32_t seed) { o.seed = seed; }, "Seed of the random generator")
+        ->type_name("N")
+        ->transform(WholeNumber(0, std::numeric_limits<uint32_t>::max()));
+    app.add_option_function<std::vector<std::string>>(
+           "--set",
+           [&o](const std::vector<std::string>& pairs) {
+               for (const std::string& pair : pairs) {
+                   const size_t eq = pair.find('=');
+                   o.settings.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+               }
+           },
+           "Override a build setting (repeatable)")
+        ->type_name("KEY=VALUE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        // The value is never repeated: a setting may be a secret.
+        ->check(CLI::Validator(
+            [](const std::string& pair) {
+                const size_t eq = pair.find('=');
+                return eq == std::string::npos || eq == 0 ? std::string("expected KEY=VALUE") : std::string();
+            },
+            "", "Setting"));
+    app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG image")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    app.add_option_function<std::vector<std::string>>(
+           "--screenshot-at",
+           [&o](const std::vector<std::string>& shots) {
+               for (const std::string& shot : shots) {
+                   const size_t colon = shot.find(':');
+                   o.screenshotsAt.emplace_back(std::stoi(shot.substr(0, colon)), shot.substr(colon + 1));
+               }
+           },
+           "Write frame N as a PNG image (repeatable)")
+        ->type_name("N:FILE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::Validator(
+            [](const std::string& shot) {
+                const size_t colon = shot.find(':');
+                std::string frame = colon == std::string::npos ? std::string() : shot.substr(0, colon);
+                if (colon == std::string::npos || colon + 1 == shot.size() ||
+                    !WholeNumber(1, MAX_INT)(frame).empty()) {
+                    return "expected N:FILE with N a whole number of at least 1, got '" + shot + "'";
+                }
+                return std::string();
+            },
+            "", "FrameShot"));
+    app.add_option("--script", o.script, "Play a script of input on the manual clock")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    app.add_option("--log", o.logFile, "Write every log line, whatever the filter, to FILE")
+        ->type_name("FILE")
+        ->check(NonEmpty());
 }
 
 } // namespace
 
-LaunchOptions LaunchOptions::Parse(const std::vector<std::string>& args) {
+LaunchOptions LaunchOptions::Parse(const std::vector<std::string>& args, std::string_view program) {
     LaunchOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::string flag(arg);
-        std::optional<std::string> inlineValue;
-        if (arg.starts_with("--")) {
-            if (size_t eq = arg.find('='); eq != std::string_view::npos) {
-                flag = std::string(arg.substr(0, eq));
-                inlineValue = std::string(arg.substr(eq + 1));
-            }
-        }
-        auto value = [&]() -> std::string {
-            if (inlineValue) {
-                return *inlineValue;
-            }
-            // "--scene --headless" is a forgotten value, not a scene named "--headless".
-            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-                throw std::invalid_argument(flag + ": expects a value");
-            }
-            return args[++i];
-        };
-        auto noValue = [&] {
-            if (inlineValue) {
-                throw std::invalid_argument(flag + ": takes no value");
-            }
-        };
-
-        if (flag == "--scene") {
-            std::string v = value();
-            if (v.empty()) {
-                throw std::invalid_argument("--scene: expects a file");
-            }
-            options.scene = v;
-        } else if (flag == "--headless") {
-            noValue();
-            options.headless = true;
-        } else if (flag == "--frames") {
-            options.frames = ParseNumber<int>(flag, value(), 1);
-        } else if (flag == "--editor") {
-            noValue();
-            options.editor = true;
-        } else if (flag == "--platform") {
-            std::string v = value();
-            if (v == "android") {
-                options.platform = RuntimePlatform::Android;
-            } else if (v == "ios") {
-                options.platform = RuntimePlatform::IPhonePlayer;
-            } else if (v == "desktop") {
-                options.platform = RuntimePlatform::Desktop;
-            } else {
-                throw std::invalid_argument("--platform: expected android, ios or desktop, got '" + v + "'");
-            }
-        } else if (flag == "--data-dir") {
-            std::string v = value();
-            if (v.empty()) {
-                throw std::invalid_argument("--data-dir: expects a folder");
-            }
-            options.dataDir = v;
-        } else if (flag == "--seed") {
-            options.seed = ParseNumber<uint32_t>(flag, value(), 0);
-        } else if (flag == "--set") {
-            std::string v = value();
-            size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                throw std::invalid_argument("--set: expected KEY=VALUE");
-            }
-            options.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-        } else if (flag == "--screenshot") {
-            std::string v = value();
-            if (v.empty()) {
-                throw std::invalid_argument("--screenshot: expects a file");
-            }
-            options.screenshot = v;
-        } else if (flag == "--screenshot-at") {
-            std::string v = value();
-            const size_t colon = v.find(':');
-            if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) {
-                throw std::invalid_argument("--screenshot-at: expected N:FILE, got '" + v + "'");
-            }
-            options.screenshotsAt.emplace_back(ParseNumber<int>(flag, v.substr(0, colon), 1),
-                                               v.substr(colon + 1));
-        } else if (flag == "--script") {
-            std::string v = value();
-            if (v.empty()) {
-                throw std::invalid_argument("--script: expects a file");
-            }
-            options.script = v;
-        } else if (flag == "--log") {
-            std::string v = value();
-            if (v.empty()) {
-                throw std::invalid_argument("--log: expects a file");
-            }
-            options.logFile = v;
-        } else if (flag == "--help" || flag == "-h") {
-            options.help = true;
-        } else {
-            throw std::invalid_argument("unknown option '" + flag + "'");
-        }
+    CLI::App app{"", std::string(program)};
+    Describe(app, options);
+    switch (CommandLine::ParseOrThrow(app, args)) {
+    case CommandLine::Parsed::Run:
+        break;
+    case CommandLine::Parsed::Help:
+        options.help = true;
+        break;
+    case CommandLine::Parsed::Version:
+        options.version = true;
+        break;
     }
     return options;
 }
 
 std::string LaunchOptions::Usage(std::string_view program) {
-    return "usage: " + std::string(program) +
-           " [options]\n"
-           "  --scene FILE          scene to load (default assets/scenes/main.json)\n"
-           "  --headless            no window, even when a display is there\n"
-           "  --frames N            stop after N frames (default: run until quit)\n"
-           "  --editor              development mode\n"
-           "  --platform NAME       android, ios or desktop (default desktop)\n"
-           "  --data-dir DIR        persistent data folder (default under the XDG data home)\n"
-           "  --seed N              seed of the random generator\n"
-           "  --set KEY=VALUE       override a build setting (repeatable)\n"
-           "  --screenshot FILE     write the last frame as a PNG image\n"
-           "  --screenshot-at N:FILE  write frame N as a PNG image (repeatable)\n"
-           "  --script FILE         play a script of input on the manual clock (exit 2: a bad line,\n"
-           "                        3: a failed expect-log)\n"
-           "  --log FILE            write every log line, whatever the filter, to FILE\n"
-           "  --help                this text\n";
+    LaunchOptions options;
+    CLI::App app{"", std::string(program)};
+    Describe(app, options);
+    return app.help();
+}
+
+std::string LaunchOptions::Version(std::string_view program) {
+    return std::string(program) + " " + std::string(CommandLine::TovikVersion());
 }
 
 void LaunchOptions::Apply() const {

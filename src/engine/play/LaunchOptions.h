@@ -27,12 +27,15 @@ struct LaunchOptions {
     std::vector<std::pair<int, std::filesystem::path>> screenshotsAt; // --screenshot-at N:FILE, in order
     std::filesystem::path script;  // a play script to run on the manual clock
     std::filesystem::path logFile; // every log line, whatever the filter
-    bool help = false;
+    bool help = false;             // --help: print Usage and stop
+    bool version = false;          // --version: print Version and stop
 
     // Flags as `--flag value` or `--flag=value`. Throws std::invalid_argument naming the flag
-    // and what it expected; a setting's value is never repeated in the message.
-    static LaunchOptions Parse(const std::vector<std::string>& args);
+    // and what it expected, in one line; a setting's value is never repeated in the message.
+    static LaunchOptions Parse(const std::vector<std::string>& args, std::string_view program = "tovik-game");
     static std::string Usage(std::string_view program);
+    // "<program> <Tovik version>".
+    static std::string Version(std::string_view program);
 
     // Hands the options to Application, Random and BuildSettings.
     void Apply() const;

@@ -14,6 +14,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
+#include "engine/core/CommandLine.h"
 #include "engine/sdl/Backend.h"
 #include "engine/sdl/SdlGraphics.h"
 
@@ -51,13 +52,12 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
                     std::ostream& err, const std::function<void()>& registerComponents) {
     LaunchOptions options;
     try {
-        options = LaunchOptions::Parse(args);
+        options = LaunchOptions::Parse(args, program);
     } catch (const std::invalid_argument& e) {
-        err << program << ": " << e.what() << "\n" << LaunchOptions::Usage(program);
-        return 2;
+        return CommandLine::UsageError(program, e.what(), err);
     }
-    if (options.help) {
-        out << LaunchOptions::Usage(program);
+    if (options.help || options.version) {
+        out << (options.help ? LaunchOptions::Usage(program) : LaunchOptions::Version(program) + "\n");
         return 0;
     }
 
@@ -104,10 +104,10 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     }
     for (const auto& [key, value] : options.settings) {
         if (!BuildSettings::IsKnown(key)) {
-            err << program << ": --set: unknown setting '" << key
-                << "' (the settings are the keys of assets/config/build.json)\n"
-                << LaunchOptions::Usage(program);
-            return 2;
+            return CommandLine::UsageError(program,
+                                           "--set: unknown setting '" + key +
+                                               "' (the settings are the keys of assets/config/build.json)",
+                                           err);
         }
     }
     options.Apply();

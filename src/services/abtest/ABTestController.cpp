@@ -32,21 +32,9 @@ void ABTestController::BehaviourStart() {
         return;
     }
     const std::vector<ABTestConfig>& tests = hub->Config().abTestConfigs;
-    IAnalyticABTestService* service = hub->ABTest();
-    int current = -1;
-    for (int i = 0; i < static_cast<int>(tests.size()); ++i) {
-        if (service && service->HasValue(tests[static_cast<size_t>(i)].KeyName)) {
-            current = i;
-        }
-    }
-    if (IDataService* secure = hub->DataSecure()) {
-        const std::string forced = secure->GetString(FORCE_SET_AB_KEY, NO_FORCE_SET);
-        for (int i = 0; i < static_cast<int>(tests.size()); ++i) {
-            if (tests[static_cast<size_t>(i)].KeyName == forced) {
-                current = i;
-            }
-        }
-    }
+    IDataService* secure = hub->DataSecure();
+    const std::string forced = secure ? secure->GetString(FORCE_SET_AB_KEY, NO_FORCE_SET) : std::string(NO_FORCE_SET);
+    const int current = ChooseCurrentTest(tests, hub->ABTest(), forced);
     if (current < 0) {
         Engine::Debug::LogError("No AB Test");
     } else {
@@ -54,6 +42,22 @@ void ABTestController::BehaviourStart() {
         ApplyAbTest(current);
     }
     SetDelayFullAds(TIME_DELAY_FULL_ADS);
+}
+
+int ABTestController::ChooseCurrentTest(const std::vector<ABTestConfig>& tests, const IAnalyticABTestService* service,
+                                        std::string_view forced) {
+    int current = -1;
+    for (int i = 0; i < static_cast<int>(tests.size()); ++i) {
+        if (service && service->HasValue(tests[static_cast<size_t>(i)].KeyName)) {
+            current = i;
+        }
+    }
+    for (int i = 0; i < static_cast<int>(tests.size()); ++i) {
+        if (tests[static_cast<size_t>(i)].KeyName == forced) {
+            current = i;
+        }
+    }
+    return current;
 }
 
 void ABTestController::ApplyAbTest(int abIndex) {

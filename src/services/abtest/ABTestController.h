@@ -14,6 +14,8 @@
 
 namespace Tovik {
 
+class IAnalyticABTestService;
+
 class ABTestController : public _BaseBehaviour,
                          public IController,
                          public IEventListener,
@@ -33,6 +35,10 @@ public:
     void BehaviourStart() override;
 
     void ApplyAbTest(int abIndex);
+    // The index of the user's current test: the last one forced by a tester, else the last one
+    // the user holds a value for; -1 when none.
+    static int ChooseCurrentTest(const std::vector<ABTestConfig>& tests, const IAnalyticABTestService* service,
+                                 std::string_view forced);
 
     // The game's hook tables; this game supplies empty ones.
     virtual std::vector<std::function<void()>> GetListResultAction() { return {}; }

@@ -86,7 +86,10 @@ void AnalyticABTestModule::SetUpTest(const ABTestConfig& config, int versionCode
         return; // a user keeps a drawn variant for good
     }
     int count = static_cast<int>(registered.ListEventsAB.size());
-    int index = GetRandomIndexByRatioList(registered.ListRandomRatio, count) % count;
+    int index = (m_Random ? MathHelper::GetRandomIndexByRatioList(std::span<const int>(registered.ListRandomRatio),
+                                                                  count, *m_Random)
+                          : GetRandomIndexByRatioList(registered.ListRandomRatio, count)) %
+                count;
     if (registered.IsForceValue) {
         index = registered.ForceValue;
     }

@@ -9,11 +9,14 @@
 namespace Tovik {
 
 class IDataService;
+class RandomSource;
 
 class AnalyticABTestModule final : public IAnalyticABTestService {
 public:
-    // The store must outlive the module.
-    explicit AnalyticABTestModule(IDataService& data) : m_Data(data) {}
+    // The store (and the stream, when given) must outlive the module. Without a stream the draw
+    // takes the engine's generator.
+    explicit AnalyticABTestModule(IDataService& data, RandomSource* random = nullptr)
+        : m_Data(data), m_Random(random) {}
 
     // An invalid test is logged ("AB " + the reason) and not registered; outside the editor the
     // application then stops at once.
@@ -32,6 +35,7 @@ private:
     bool Validate(const ABTestConfig& config) const;
 
     IDataService& m_Data;
+    RandomSource* m_Random = nullptr;
     std::map<std::string, ABTestConfig, std::less<>> m_Configs;
     [[maybe_unused]] bool m_IsNewInstall = false; // kept with the record of the service; nothing reads it
 };

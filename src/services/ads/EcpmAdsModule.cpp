@@ -61,49 +61,64 @@ void EcpmAdsModule::EndLoadRoutine(int serial) {
     }
 }
 
+EcpmAdsModule::WalkStep EcpmAdsModule::StepWalk(AdsEnum adsType, IAdsService& defaultAds, const SourceList& list,
+                                                size_t i) {
+    using Kind = WalkStep::Kind;
+    IAdsService& source = *list[i];
+    if (source.GetInfo(adsType).empty()) {
+        return {Kind::Skip, 0};
+    }
+    if (defaultAds.IsLoaded(adsType) && defaultAds.GetEcpm(adsType) > source.GetEcpm(adsType)) {
+        return {Kind::DefaultBetter, defaultAds.GetEcpm(adsType)};
+    }
+    for (size_t j = 0; j < i; ++j) {
+        IAdsService& before = *list[j];
+        if (!before.GetInfo(adsType).empty() && before.IsLoaded(adsType)) {
+            return {Kind::LoadedBefore, before.GetEcpm(adsType)};
+        }
+    }
+    if (source.IsLoaded(adsType)) {
+        return {Kind::Loaded, source.GetEcpm(adsType)};
+    }
+    return {Kind::Load, source.GetEcpm(adsType)};
+}
+
 Engine::Routine EcpmAdsModule::LoadRoutine(AdsEnum adsType, int serial) {
     for (size_t i = 0; i < m_ListEcpmAds.size(); ++i) {
-        IAdsService& source = *m_ListEcpmAds[i];
-        if (source.GetInfo(adsType).empty()) {
+        const WalkStep step = StepWalk(adsType, *m_DefaultAds, m_ListEcpmAds, i);
+        switch (step.kind) {
+        case WalkStep::Kind::Skip:
             continue;
-        }
-        if (m_DefaultAds->IsLoaded(adsType) && m_DefaultAds->GetEcpm(adsType) > source.GetEcpm(adsType)) {
-            AdsStateData::DebugLog(
-                Line(adsType, " Already Loaded default ads better ecpm: ", m_DefaultAds->GetEcpm(adsType)));
+        case WalkStep::Kind::DefaultBetter:
+            AdsStateData::DebugLog(Line(adsType, " Already Loaded default ads better ecpm: ", step.ecpm));
             EndLoadRoutine(serial);
             co_return;
-        }
-        for (size_t j = 0; j < i; ++j) {
-            IAdsService& before = *m_ListEcpmAds[j];
-            if (!before.GetInfo(adsType).empty() && before.IsLoaded(adsType)) {
-                AdsStateData::DebugLog(Line(adsType, " Already Loaded ads ecpm: ", before.GetEcpm(adsType)));
-                EndLoadRoutine(serial);
-                co_return;
-            }
-        }
-        if (source.IsLoaded(adsType)) {
-            AdsStateData::DebugLog(Line(adsType, " Already Loaded ads ecpm: ", source.GetEcpm(adsType)));
+        case WalkStep::Kind::LoadedBefore:
+        case WalkStep::Kind::Loaded:
+            AdsStateData::DebugLog(Line(adsType, " Already Loaded ads ecpm: ", step.ecpm));
             EndLoadRoutine(serial);
             co_return;
+        case WalkStep::Kind::Load:
+            AdsStateData::DebugLog(Line(adsType, " Load ads ecpm:", step.ecpm));
+            m_ListEcpmAds[i]->Load(adsType, nullptr);
+            co_await Engine::WaitRealtime{LOAD_STEP_SECONDS};
+            break;
         }
-        AdsStateData::DebugLog(Line(adsType, " Load ads ecpm:", source.GetEcpm(adsType)));
-        source.Load(adsType, nullptr);
-        co_await Engine::WaitRealtime{LOAD_STEP_SECONDS};
     }
     EndLoadRoutine(serial);
 }
 
-IAdsService& EcpmAdsModule::ChooseBest(AdsEnum adsType) {
-    IAdsService* candidate = m_DefaultAds.get();
-    if (!m_DefaultAds->IsLoaded(adsType)) {
-        for (const auto& source : m_ListEcpmAds) {
+IAdsService& EcpmAdsModule::ChooseBest(AdsEnum adsType, IAdsService& defaultAds, const SourceList& list) {
+    IAdsService* candidate = &defaultAds;
+    if (!defaultAds.IsLoaded(adsType)) {
+        for (const auto& source : list) {
             if (source->IsLoaded(adsType)) {
                 candidate = source.get();
                 break;
             }
         }
     }
-    for (const auto& source : m_ListEcpmAds) {
+    for (const auto& source : list) {
         if (source->GetEcpm(adsType) > candidate->GetEcpm(adsType) && source->IsLoaded(adsType)) {
             candidate = source.get();
         }
@@ -116,7 +131,7 @@ void EcpmAdsModule::Show(AdsEnum adsType, AdsCallback showCallback) {
         m_DefaultAds->Show(adsType, std::move(showCallback));
         return;
     }
-    IAdsService& best = ChooseBest(adsType);
+    IAdsService& best = ChooseBest(adsType, *m_DefaultAds, m_ListEcpmAds);
     AdsStateData::DebugLog(Line(adsType, " Show Best Ecpm: ", best.GetEcpm(adsType)));
     best.Show(adsType, std::move(showCallback));
 }

@@ -44,10 +44,23 @@ public:
 
     bool IsLoadRunning() const { return static_cast<bool>(m_LoadRoutine); }
 
+    using SourceList = std::vector<std::shared_ptr<IAdsService>>;
+    // One step of the eCPM-mode load walk at waterfall position i, without the wait: pass over a
+    // source without a unit, end because a better or earlier ad is already held, or load source i.
+    // Pure over the sources' answers, so a simulation of the walk on its own clock takes the same steps.
+    struct WalkStep {
+        enum class Kind { Skip, DefaultBetter, LoadedBefore, Loaded, Load };
+        Kind kind = Kind::Skip;
+        double ecpm = 0; // the eCPM the step's log line names
+    };
+    static WalkStep StepWalk(AdsEnum adsType, IAdsService& defaultAds, const SourceList& list, size_t i);
+    // The source an eCPM-mode show goes to: the loaded one with the highest eCPM, ties to the
+    // earlier; the default source when nothing is loaded.
+    static IAdsService& ChooseBest(AdsEnum adsType, IAdsService& defaultAds, const SourceList& list);
+
 private:
     Engine::Routine LoadRoutine(AdsEnum adsType, int serial);
     void EndLoadRoutine(int serial);
-    IAdsService& ChooseBest(AdsEnum adsType);
 
     std::vector<std::shared_ptr<IAdsService>> m_ListEcpmAds;
     std::shared_ptr<IAdsService> m_DefaultAds;

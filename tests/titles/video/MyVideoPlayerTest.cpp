@@ -1,5 +1,5 @@
-#include "video/MyVideoPlayer.h"
-#include "common/FrameworkHost.h"
+#include "titles/video/MyVideoPlayer.h"
+#include "common/VideoTitleHost.h"
 #include "engine/time/Time.h"
 #include "video/ClipFixture.h"
 
@@ -67,7 +67,7 @@ protected:
         }
     }
 
-    TestSupport::FrameworkHost host;
+    TestSupport::VideoTitleHost host;
     MyVideoPlayer* player = nullptr;
     Engine::VideoPlayer* video = nullptr;
 };
@@ -262,7 +262,7 @@ TEST_F(KnobTest, MissingPartsAreOneErrorLineAndNeverACrash) {
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
-        TestSupport::FrameworkHost faulty;
+        TestSupport::VideoTitleHost faulty;
         faulty.LoadSceneString(Scene(fault.options));
         faulty.Step();
         auto* component = faulty.Find("Player")->GetComponent<MyVideoPlayer>();

@@ -1,16 +1,16 @@
-#include "video/TouchRotate.h"
-#include "common/FrameworkHost.h"
+#include "titles/video/TouchRotate.h"
+#include "common/VideoTitleHost.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::vector<bool> Shown(TestSupport::FrameworkHost& host) {
+std::vector<bool> Shown(TestSupport::VideoTitleHost& host) {
     return {host.Find("Bg/A")->activeSelf(), host.Find("Bg/B")->activeSelf(),
             host.Find("Bg/C")->activeSelf()};
 }
 
-void Tap(TestSupport::FrameworkHost& host) {
+void Tap(TestSupport::VideoTitleHost& host) {
     host.PointerDown({540, 960});
     host.Step();
     host.PointerUp({540, 960});
@@ -18,7 +18,7 @@ void Tap(TestSupport::FrameworkHost& host) {
 }
 
 TEST(TouchRotate, EachReleaseShowsTheNextBackgroundAndHidesTheOthers) {
-    TestSupport::FrameworkHost host;
+    TestSupport::VideoTitleHost host;
     host.LoadSceneString(R"({"objects": [
         {"name": "Bg", "children": [{"name": "A"}, {"name": "B", "active": false}, {"name": "C", "active": false}]},
         {"name": "Rotate", "components": [{"type": "TouchRotate", "_bg": ["Bg/A", "Bg/B", "Bg/C"]}]}]})");
@@ -38,7 +38,7 @@ TEST(TouchRotate, EachReleaseShowsTheNextBackgroundAndHidesTheOthers) {
 }
 
 TEST(TouchRotate, NoBackgroundsCountsTapsOnlyAndAMissingOneIsToldAndSkipped) {
-    TestSupport::FrameworkHost host;
+    TestSupport::VideoTitleHost host;
     host.LoadSceneString(R"({"objects": [
         {"name": "Bg", "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}]},
         {"name": "Empty", "components": [{"type": "TouchRotate"}]},

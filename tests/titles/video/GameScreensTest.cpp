@@ -1,5 +1,5 @@
 #include "common/EventRecorder.h"
-#include "common/FrameworkHost.h"
+#include "common/VideoTitleHost.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Text.h"
 #include "framework/EventController.h"
@@ -55,7 +55,7 @@ protected:
         return host.Find("Canvas/Screens/InGame/TxtLevel")->GetComponent<Engine::Text>()->text;
     }
     bool Active(const std::string& path) { return host.Find(path)->activeInHierarchy(); }
-    TestSupport::FrameworkHost host;
+    TestSupport::VideoTitleHost host;
 };
 
 TEST_F(GameScreens, TheButtonsRaiseTheGameplayEventsAndTheScreensFollow) {

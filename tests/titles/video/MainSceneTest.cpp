@@ -1,4 +1,4 @@
-#include "common/FrameworkHost.h"
+#include "common/VideoTitleHost.h"
 #include "data/Game.h"
 #include "data/PlayerSecret.h"
 #include "engine/core/Application.h"
@@ -39,7 +39,7 @@ std::string ReadAll(const std::filesystem::path& file) {
 // level loop through its screens.
 TEST(MainSceneTest, ShippedGameWaitsForConsentThenPlaysLevelsThroughItsScreens) {
     setenv("TOVIK_NO_OPEN", "1", 1);
-    TestSupport::FrameworkHost host;
+    TestSupport::VideoTitleHost host;
     host.LoadSceneFile(Engine::Assets::Root() / "scenes" / "main.json");
     host.Step(2);
     ASSERT_TRUE(EventController::Instance());
