@@ -201,7 +201,8 @@ std::mt19937& Random() {
 
 // Short drags from random places on an all-intra clip, one step a displayed frame, either way.
 void BM_ScrubStep(benchmark::State& state) {
-    static std::unique_ptr<Engine::VideoDecoder> decoder = Open(TheClips().mjpeg);
+    // One decoder a run, so no more than one holds its cache at a time.
+    std::unique_ptr<Engine::VideoDecoder> decoder = Open(TheClips().mjpeg);
     std::uniform_int_distribution<int> pick(20, FRAMES - 21);
     for (auto _ : state) {
         std::vector<double> run;
@@ -251,6 +252,7 @@ struct RawClip {
             times.push_back(time);
             keys.push_back(key);
         }
+        av_seek_frame(format, 0, times.front(), AVSEEK_FLAG_BACKWARD);
     }
     ~RawClip() {
         av_frame_free(&frame);
@@ -299,6 +301,7 @@ void BM_FloorDecode(benchmark::State& state) {
             }
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        g_WrongFrames += decoded == FRAMES ? 0 : 1;
         const double average = seconds / std::max(1, decoded);
         state.SetIterationTime(average);
         Record(state, "FloorDecode MJPEG", {average});
@@ -317,7 +320,7 @@ std::vector<int> SeekTargets(int run) {
 }
 
 void BM_RandomSeek(benchmark::State& state) {
-    static std::unique_ptr<Engine::VideoDecoder> decoder = Open(TheClips().gop30);
+    std::unique_ptr<Engine::VideoDecoder> decoder = Open(TheClips().gop30);
     static int runs = 0;
     for (auto _ : state) {
         std::vector<double> run;
@@ -349,7 +352,11 @@ void BM_KeyframeFloor(benchmark::State& state) {
 void BM_FrameCpu(benchmark::State& state) {
     std::string error;
     static std::unique_ptr<Engine::SdlRenderer> renderer = Engine::SdlRenderer::Offscreen(1280, 720, error);
-    static std::unique_ptr<Engine::VideoDecoder> decoder = Open(TheClips().gop30);
+    // The 30 frames it cycles through fit a small cache.
+    Engine::VideoDecoderOptions options;
+    options.cacheBytes = std::size_t(64) << 20;
+    auto decoder = std::make_unique<Engine::VideoDecoder>(TheClips().gop30, options);
+    decoder->WaitUntilSettled(std::chrono::seconds(60));
     if (!renderer) {
         state.SkipWithError(error.c_str());
         return;

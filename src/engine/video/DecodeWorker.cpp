@@ -13,6 +13,9 @@ namespace {
 // decoder cannot keep up, rather than that the scrub has only just turned back (half a second of
 // steps at 60 a second).
 constexpr int FALLING_BEHIND_AFTER = 30;
+// The most frames one displayed frame of a drag moves; a longer move is a jump, which says
+// nothing of where the playhead goes next.
+constexpr std::int64_t MAX_DRAG_STEP = 16;
 
 } // namespace
 
@@ -53,9 +56,10 @@ void DecodeWorker::Run() {
         }
         if (fresh) {
             Deliver(m_Shared.Clamp(target), playing);
-            moreWork = playing;
+            moreWork = playing || m_Direction > 0;
         } else {
-            moreWork = playing && ReadAhead();
+            // Ahead of playback, and of a drag forward: the next steps find their frames decoded.
+            moreWork = (playing || m_Direction > 0) && ReadAhead();
         }
     }
 }
@@ -123,7 +127,8 @@ bool DecodeWorker::CanWalkTo(std::int64_t target) const {
 
 void DecodeWorker::Aim(std::int64_t target, bool playing) {
     if (m_LastAsked >= 0 && target != m_LastAsked) {
-        m_Direction = target < m_LastAsked ? -1 : 1;
+        const std::int64_t step = target - m_LastAsked;
+        m_Direction = step < -MAX_DRAG_STEP || step > MAX_DRAG_STEP ? 0 : step < 0 ? -1 : 1;
     }
     if (playing) {
         m_Direction = 1;
@@ -169,7 +174,24 @@ void DecodeWorker::Deliver(std::int64_t target, bool playing) {
         return;
     case Outcome::Found:
         Post(target, std::move(picture));
+        KeepUnkept();
         return;
+    }
+}
+
+bool DecodeWorker::Keep(std::int64_t number) {
+    if (!m_Planar.Reduce(m_Scratch.get())) {
+        m_Shared.Report("cannot convert its pictures");
+        return false;
+    }
+    m_FrameBytes = m_Cache.Put(number, m_Scratch.get());
+    return true;
+}
+
+void DecodeWorker::KeepUnkept() {
+    if (m_Unkept >= 0) {
+        Keep(m_Unkept);
+        m_Unkept = -1;
     }
 }
 
@@ -187,15 +209,20 @@ DecodeWorker::Outcome DecodeWorker::DecodeTo(std::int64_t& target, bool followAs
         }
         if (number >= 0) {
             ++m_Shared.decodedFrames;
-            if (!m_Planar.Reduce(m_Scratch.get())) {
-                m_Shared.Report("cannot convert its pictures");
+            // The frame asked for goes out as the decoder made it when it is 4:2:0 already, and
+            // into the cache after, so the copy the cache keeps costs the wait nothing.
+            if (number == target && found && IsPlanar420(m_Scratch->format)) {
+                found->reset(av_frame_clone(m_Scratch.get()));
+                m_Unkept = number;
+                return Outcome::Found;
+            }
+            if (!Keep(number)) {
                 return Outcome::Failed;
             }
-            if (number == target && found) {
-                found->reset(av_frame_clone(m_Scratch.get()));
-            }
-            m_FrameBytes = m_Cache.Put(number, m_Scratch.get());
             if (number == target) {
+                if (found) {
+                    *found = m_Cache.Find(number);
+                }
                 return Outcome::Found;
             }
         }

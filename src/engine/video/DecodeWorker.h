@@ -48,11 +48,16 @@ private:
     // timestamp, so landing is exact.
     Outcome DecodeTo(std::int64_t& target, bool followAsks, FramePtr* found);
 
-    // Decodes one frame after the current one that is not cached yet; false when none is left.
+    // Decodes one frame after the current one that is not cached yet (while playing, or while
+    // the asks move forward); false when none is left.
     // Each frame is read ahead at most once a delivery, and no further than half the cache holds,
     // so a cache too small for the read-ahead cannot make the worker decode round in circles.
     bool ReadAhead();
 
+    // The scratch picture of frame `number` made ready and put in the cache.
+    bool Keep(std::int64_t number);
+    // Keeps the frame handed out before it was kept, if any.
+    void KeepUnkept();
     void Post(std::int64_t target, FramePtr picture);
     bool Hand(FramePtr picture, VideoFrame& out);
 
@@ -68,6 +73,7 @@ private:
     int m_Direction = 0;
     int m_BackSteps = 0; // backward steps of one or two frames in a row
     std::size_t m_FrameBytes = 0;
+    std::int64_t m_Unkept = -1; // the scratch holds this frame, handed out, not yet in the cache
     // Last: stopped before the rest goes.
     GroupPrefetcher m_Prefetcher;
 };

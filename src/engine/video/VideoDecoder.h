@@ -78,8 +78,9 @@ public:
     // Asks for a frame (clamped to the clip once it is indexed). Asks coalesce: the worker goes
     // for the latest, and every ask not overtaken by a newer one is answered by one picture.
     void Request(std::int64_t index);
-    // While playing, the worker decodes the frames after the last one asked for in advance. While
-    // the asks move back, a second decoder decodes the group of pictures before the current one.
+    // While playing, and while the asks move forward a few frames at a time (a drag), the worker
+    // decodes the frames after the last one asked for in advance. While they move back, a second
+    // decoder decodes the group of pictures before the current one.
     void SetPlaying(bool playing);
     // A step of a continuous backward scrub found its frame not decoded yet: this clip (its size,
     // its long groups, or the cache's budget) is more than decoding ahead can keep up with.
@@ -90,7 +91,7 @@ public:
     // Waits for the picture of frame `index` (clamped), dropping others; nothing on time-out or
     // when the clip has no frames.
     std::optional<VideoFrame> WaitForFrame(std::int64_t index, std::chrono::milliseconds timeout);
-    // Gives a taken picture's buffer back for reuse.
+    // Gives a taken picture back once it is on screen: its planes return to the cache's keeping.
     void Recycle(VideoFrame frame);
 
     // Writes the problems met so far to the log as errors, one line each naming the file and the
