@@ -3,7 +3,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Guarded.h"
 #include "engine/time/Time.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 #include "engine/scene/World.h"
 
 #include <curl/curl.h>
@@ -394,12 +394,11 @@ struct WebState {
     std::unique_ptr<Client> client;
     int hookId = 0;
 };
-TOVIK_ENGINE_STATE(WebState)
 
 namespace {
 
 WebState& State() {
-    return Context::Current().Get<WebState>();
+    return Context::Current().Extension<WebState>();
 }
 
 Client& Get() {

@@ -92,6 +92,13 @@ void Describe(CLI::App& app, LaunchOptions& o) {
     app.add_option("--log", o.logFile, "Write every log line, whatever the filter, to FILE")
         ->type_name("FILE")
         ->check(NonEmpty());
+    app.add_option("--clip", o.clip, "Play this video clip in the game in place of the scene's own")
+        ->type_name("FILE")
+        ->check(NonEmpty())
+        ->check(CLI::ExistingFile);
+    app.add_option("--audio-out", o.audioOut, "Write the sound to FILE as WAV instead of the audio device")
+        ->type_name("FILE")
+        ->check(NonEmpty());
 }
 
 } // namespace
@@ -137,6 +144,11 @@ void LaunchOptions::Apply() const {
     }
     for (const auto& [key, value] : settings) {
         BuildSettings::Set(key, value);
+    }
+    if (!clip.empty()) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(clip, ec);
+        BuildSettings::Set("video.clip", (ec ? clip : absolute).string());
     }
 }
 

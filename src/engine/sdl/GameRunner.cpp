@@ -6,6 +6,8 @@
 #include "engine/core/Debug.h"
 #include "engine/play/HostLoop.h"
 #include "engine/play/LaunchOptions.h"
+#include "engine/audio/WavAudioSink.h"
+#include "engine/sdl/SdlAudioSink.h"
 #include "engine/play/PlayHost.h"
 #include "engine/play/PlayScript.h"
 #include "engine/play/PlayScriptRunner.h"
@@ -141,6 +143,25 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         Debug::LogWarning("No window (" + backend.windowError + "): running headless");
     }
 
+    // Sound: a WAV file when asked for, the audio device with a window, else nowhere (the mixer
+    // runs all the same, so its clock does).
+    std::unique_ptr<IAudioSink> audio;
+    if (!options.audioOut.empty()) {
+        std::string error;
+        audio = WavAudioSink::Create(options.audioOut, error);
+        if (!audio) {
+            err << program << ": --audio-out: " << error << "\n";
+            return 1;
+        }
+    } else if (backend.windowed) {
+        std::string error;
+        audio = SdlAudioSink::Open(error);
+        if (!audio) {
+            Debug::LogWarning("No sound (" + error + ")");
+        }
+    }
+    World::Get().Audio().SetSink(audio.get());
+
     HostOptions host;
     // A headless run with a frame limit steps a fixed clock: repeatable and as fast as can be.
     // Headless runs on the real clock pace too, so an open-ended run does not spin a core.
@@ -202,6 +223,7 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     }
     // Torn down while the back ends live: an OnDestroy may still release a texture.
     World::Get().Shutdown();
+    World::Get().Audio().SetSink(nullptr);
     Debug::Flush();
     return code;
 }

@@ -7,7 +7,7 @@ extern "C" {
 
 #include <algorithm>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 
 std::string DecodeCursor::Open(const std::string& path, int threads) {
     OpenedClip clip;
@@ -88,11 +88,11 @@ std::int64_t DecodeCursor::Next(const ClipIndex& index, AVFrame* frame, std::str
             continue;
         }
         const std::int64_t time = PacketTime(m_Packet.get());
-        t_LastLibraryError.clear();
+        LastLibraryError().clear();
         result = avcodec_send_packet(m_Codec.get(), m_Packet.get());
         av_packet_unref(m_Packet.get());
         // A decoder that conceals damage still hands out a picture, but says so in its log.
-        if ((result < 0 && result != AVERROR(EAGAIN)) || !t_LastLibraryError.empty()) {
+        if ((result < 0 && result != AVERROR(EAGAIN)) || !LastLibraryError().empty()) {
             problem = WhichFrame(index, time) + " is damaged (" + Reason(result) + ")";
         }
     }
@@ -123,11 +123,11 @@ std::string DecodeCursor::WhichFrame(const ClipIndex& index, std::int64_t time) 
 
 std::string DecodeCursor::Reason(int code) {
     std::string reason = code < 0 && code != AVERROR(EAGAIN) ? AvError(code) : std::string();
-    if (!t_LastLibraryError.empty()) {
-        reason += (reason.empty() ? "" : ": ") + t_LastLibraryError;
-        t_LastLibraryError.clear();
+    if (!LastLibraryError().empty()) {
+        reason += (reason.empty() ? "" : ": ") + LastLibraryError();
+        LastLibraryError().clear();
     }
     return reason;
 }
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

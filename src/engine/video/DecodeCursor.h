@@ -1,11 +1,11 @@
 #pragma once
 // A demuxer and a decoder moving forward through the clip from a keyframe. Owned by one thread.
-#include "engine/video/VideoIndex.h"
+#include "engine/video/ClipIndex.h"
 
 #include <cstdint>
 #include <string>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 
 class DecodeCursor {
 public:
@@ -41,4 +41,4 @@ private:
     std::int64_t m_SkipBefore = -1;
 };
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

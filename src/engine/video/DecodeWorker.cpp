@@ -6,7 +6,7 @@ extern "C" {
 
 #include <algorithm>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 namespace {
 
 // Backward steps in a row after which a step that finds its frame not decoded means the second
@@ -101,6 +101,7 @@ bool DecodeWorker::Open() {
     }
     m_Shared.width = stream->codecpar->width;
     m_Shared.height = stream->codecpar->height;
+    m_Shared.facts = ReadStreamFacts(stream);
     m_Shared.index = std::move(index);
     if (std::string problem = m_Cursor.Open(m_Shared.path, 1); !problem.empty()) {
         m_Shared.Report(problem);
@@ -310,4 +311,4 @@ bool DecodeWorker::Hand(FramePtr picture, VideoFrame& out) {
     return true;
 }
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

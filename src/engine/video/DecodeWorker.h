@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 
 class DecodeWorker {
 public:
@@ -78,4 +78,4 @@ private:
     GroupPrefetcher m_Prefetcher;
 };
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

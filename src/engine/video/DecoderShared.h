@@ -4,7 +4,8 @@
 #include "engine/core/LatestMailbox.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/video/FrameCache.h"
-#include "engine/video/VideoIndex.h"
+#include "engine/video/ClipIndex.h"
+#include "engine/video/StreamFacts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,7 +28,7 @@ struct VideoDecoderShared {
     const VideoDecoderOptions options;
     LatestMailbox<VideoFrame> mailbox;
     // Shared by the two decoders; the owner reads only its byte counts.
-    Decoding::FrameCache cache;
+    VideoDetail::FrameCache cache;
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -47,10 +48,11 @@ struct VideoDecoderShared {
     std::set<std::string> reported;
 
     // Written by the worker before the state turns Ready, read-only after.
-    Decoding::ClipIndex index;
+    VideoDetail::ClipIndex index;
     double frameRate = 0;
     int width = 0;
     int height = 0;
+    StreamFacts facts;
     std::atomic<std::uint64_t> frameCount{0};
 
     std::atomic<std::uint64_t> decodedFrames{0};

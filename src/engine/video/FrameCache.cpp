@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 namespace {
 
 constexpr std::int64_t BEHIND_WEIGHT = 4;
@@ -127,4 +127,4 @@ std::int64_t FrameCache::HighestMissing(std::int64_t low, std::int64_t high) con
     return frame >= low ? frame : -1;
 }
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

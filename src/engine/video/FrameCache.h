@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 
 using Ffmpeg::FramePtr;
 
@@ -65,4 +65,4 @@ private:
     int m_Direction = 0;
 };
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

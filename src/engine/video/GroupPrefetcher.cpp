@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 namespace {
 
 // No further back than this, however large the budget: ten seconds of a 30 fps clip.
@@ -142,4 +142,4 @@ void GroupPrefetcher::RunPass(const Pass& pass) {
     m_High = 0;
 }
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <thread>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 
 class GroupPrefetcher {
 public:
@@ -51,4 +51,4 @@ private:
     std::atomic<std::int64_t> m_At{-1};
 };
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

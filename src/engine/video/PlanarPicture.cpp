@@ -6,7 +6,7 @@ extern "C" {
 
 #include <sys/mman.h>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 namespace {
 
 // Rows padded so the scaler's vector code, which writes whole blocks, stays inside each one.
@@ -81,4 +81,4 @@ bool PlanarPicture::Reduce(AVFrame* picture) {
     return true;
 }
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

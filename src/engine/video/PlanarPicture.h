@@ -3,7 +3,7 @@
 // takes, in buffers of their own. One thread at a time.
 #include "engine/video/FfmpegHandles.h"
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 
 using Ffmpeg::FramePtr;
 using Ffmpeg::ScalerPtr;
@@ -23,4 +23,4 @@ private:
     ScalerPtr m_Scaler;
 };
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

@@ -9,7 +9,7 @@ namespace Engine {
 VideoDecoder::VideoDecoder(std::string path, VideoDecoderOptions options)
     : m_Shared(std::make_shared<VideoDecoderShared>(std::move(path), options)) {
     m_Shared->worker = std::thread([shared = m_Shared.get()] {
-        Decoding::DecodeWorker worker(*shared);
+        VideoDetail::DecodeWorker worker(*shared);
         worker.Run();
     });
 }
@@ -68,6 +68,21 @@ int VideoDecoder::Width() const {
 }
 int VideoDecoder::Height() const {
     return IsReady() ? m_Shared->height : 0;
+}
+
+StreamFacts VideoDecoder::Facts() const {
+    return IsReady() ? m_Shared->facts : StreamFacts{};
+}
+
+std::vector<double> VideoDecoder::FrameTimes() const {
+    std::vector<double> times;
+    if (IsReady()) {
+        times.reserve(m_Shared->index.frames.size());
+        for (const auto& frame : m_Shared->index.frames) {
+            times.push_back(static_cast<double>(frame.pts) * m_Shared->facts.timeBase);
+        }
+    }
+    return times;
 }
 
 void VideoDecoder::Request(std::int64_t index) {

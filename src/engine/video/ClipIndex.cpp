@@ -1,4 +1,4 @@
-#include "engine/video/VideoIndex.h"
+#include "engine/video/ClipIndex.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -7,14 +7,14 @@ extern "C" {
 #include <cstdarg>
 #include <mutex>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 
-// FFmpeg's own messages would reach standard error from any thread; keep the last error of each
-// thread instead, so our one line can give the library's reason.
-thread_local std::string t_LastLibraryError;
+std::string& LastLibraryError() {
+    thread_local std::string last;
+    return last;
+}
 
 namespace {
-
 
 void KeepLibraryError(void*, int level, const char* format, va_list args) {
     if (level > AV_LOG_ERROR) {
@@ -30,7 +30,7 @@ void KeepLibraryError(void*, int level, const char* format, va_list args) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
     }
-    t_LastLibraryError = text;
+    LastLibraryError() = text;
 }
 
 } // namespace
@@ -102,7 +102,7 @@ ClipIndex BuildIndex(AVFormatContext* format, int stream, std::string& problem) 
     PacketPtr packet(av_packet_alloc());
     std::int64_t decodeOrder = 0;
     for (;;) {
-        t_LastLibraryError.clear();
+        LastLibraryError().clear();
         const int result = av_read_frame(format, packet.get());
         if (result == AVERROR_EOF) {
             break;
@@ -114,10 +114,10 @@ ClipIndex BuildIndex(AVFormatContext* format, int stream, std::string& problem) 
         }
         // A demuxer that met damage says so and skips on to the next readable part; frames past
         // a skip would be numbered wrong, so the index ends there.
-        if (!t_LastLibraryError.empty() || (packet->flags & AV_PKT_FLAG_CORRUPT)) {
+        if (!LastLibraryError().empty() || (packet->flags & AV_PKT_FLAG_CORRUPT)) {
             problem = "corrupt data " + after;
-            if (!t_LastLibraryError.empty()) {
-                problem += " (" + t_LastLibraryError + ")";
+            if (!LastLibraryError().empty()) {
+                problem += " (" + LastLibraryError() + ")";
             }
             av_packet_unref(packet.get());
             break;
@@ -183,4 +183,4 @@ std::int64_t DeclaredFrames(const AVFormatContext* format, const AVStream* strea
     return static_cast<std::int64_t>(seconds * frameRate + 0.5);
 }
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail

@@ -1,11 +1,13 @@
 #pragma once
-// A clip's frame index, built by demuxing alone, and the opening of its video stream. The
-// functions are for the one thread that owns the demuxer they are given.
+// Opening a clip and indexing it by demuxing alone: every presented frame with its times and
+// decode order, and the keyframes, whatever the container claims. Also the glue to the library's
+// log that the decoder's lines read. For the video module's own files; each call works on what it
+// is given, on the calling thread.
+#include "engine/video/FfmpegHandles.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
-
-#include "engine/video/FfmpegHandles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,30 +15,23 @@ extern "C" {
 #include <string>
 #include <vector>
 
-namespace Engine::Decoding {
+namespace Engine::VideoDetail {
 
-constexpr int MAX_SIDE = 16384;
-constexpr std::int64_t MAX_PIXELS = std::int64_t(8192) * 8192;
+inline constexpr int MAX_SIDE = 16384;
+inline constexpr std::int64_t MAX_PIXELS = std::int64_t(8192) * 8192;
 
-// FFmpeg's own messages would reach standard error from any thread; the last error of each
-// thread is kept instead, so our one line can give the library's reason.
-extern thread_local std::string t_LastLibraryError;
-void QuietLibraryLog();
-
-using Ffmpeg::CodecPtr;
-using Ffmpeg::FramePtr;
-using Ffmpeg::PacketPtr;
-using Ffmpeg::ScalerPtr;
-
-std::string AvError(int code);
+// The library's own messages would reach standard error from any thread; the last error of each
+// thread is kept here instead, so our one line can give the library's reason.
+std::string& LastLibraryError();
 
 struct FormatDeleter {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatDeleter>;
-
-std::int64_t PacketTime(const AVPacket* packet);
-bool AbsurdSize(int width, int height);
+using Ffmpeg::CodecPtr;
+using Ffmpeg::FramePtr;
+using Ffmpeg::PacketPtr;
+using Ffmpeg::ScalerPtr;
 
 // Every presented frame of the clip in presentation order, as the demuxer saw it.
 struct ClipIndex {
@@ -89,8 +84,15 @@ struct OpenedClip {
     const AVCodec* decoder = nullptr;
 };
 
+// Keeps the library's messages from standard error (once for the process).
+void QuietLibraryLog();
+std::string AvError(int code);
+std::int64_t PacketTime(const AVPacket* packet);
+bool AbsurdSize(int width, int height);
+
 // Opens the container and finds its video stream; empty text or the reason it cannot be used.
 std::string OpenClip(const std::string& path, OpenedClip& clip);
+// Empty text, or why the stream's picture size cannot be used.
 std::string SizeProblem(const AVCodecParameters* parameters);
 // Reads every packet of the stream once. A read error or a corrupt packet ends the index there
 // with the reason in `problem`: the frames before it stay usable.
@@ -101,4 +103,4 @@ void EndAtFirstGap(ClipIndex& index);
 // The length the container states, in frames, or 0 when it states none.
 std::int64_t DeclaredFrames(const AVFormatContext* format, const AVStream* stream, double frameRate);
 
-} // namespace Engine::Decoding
+} // namespace Engine::VideoDetail
