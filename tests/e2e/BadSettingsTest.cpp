@@ -158,8 +158,6 @@ TEST_F(BadSettingsTest, EverySourceOfEveryFaultStopsTheStartWithOneLine) {
          {"social.init_delay_ms (from --set) must be a whole number from 0 to 600000"}},
         {"log entries past the cap", Tool::Game, Source::Environment, "support.log_max_entries", "1000001", 1,
          {"support.log_max_entries (from TOVIK_SUPPORT_LOG_MAX_ENTRIES) must be a whole number from 1 to 1000000"}},
-        {"video cache of nothing", Tool::Game, Source::Flag, "video.cache_mb", "0", 2,
-         {"video.cache_mb (from --set) must be a whole number from 1 to 16384"}},
         {"init outcome unknown", Tool::Game, Source::Flag, "social.init_outcome", "maybe", 2,
          {"social.init_outcome (from --set) must be succeed, fail or never"}},
         {"time server not http", Tool::Game, Source::Environment, "time_server.url", "gopher://127.0.0.1:70", 1,
@@ -226,6 +224,9 @@ TEST_F(BadSettingsTest, TheBinariesStopAtOnceWithTheirOneLine) {
          "secure_store.key_pass_phrase (from TOVIK_SECURE_STORE_KEY_PASS_PHRASE) must be 32 lowercase"},
         {"a timeout past any deadline", "tovik-game", with({"--set", "web.timeout_ms=10000000000000"}), {}, 2,
          "web.timeout_ms (from --set) must be a whole number from 1 to 600000"},
+        // Declared beside the video player, which only the game's binary links in.
+        {"a video cache of nothing", "tovik-game", with({"--set", "video.cache_mb=0"}), {}, 2,
+         "video.cache_mb (from --set) must be a whole number from 1 to 16384"},
         {"a font that never ends", "tovik-game", with({"--set", "gui.font_file=/dev/zero"}), {}, 2,
          "gui.font_file (from --set) names a file that cannot be used: /dev/zero: not a regular file"},
         {"a font that cannot be read", "tovik-game", run, {"TOVIK_GUI_FONT_FILE=/proc/self/mem"}, 1,
