@@ -91,6 +91,14 @@ AppRun RunApp(const std::string& app, const std::vector<std::string>& args,
     return run;
 }
 
+AppRun RunPython(const std::string& script, const std::vector<std::string>& args) {
+    TempDir dir;
+    WriteFile(dir / "script.py", script);
+    std::vector<std::string> all{(dir / "script.py").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunApp("/usr/bin/python3", all);
+}
+
 BackgroundApp::BackgroundApp(const std::string& app, const std::vector<std::string>& args)
     : m_Dir(FreshDir()) {
     m_Pid = Spawn(app, args, {}, m_Dir / "out", m_Dir / "err");
