@@ -176,8 +176,9 @@ TEST_F(BadSettingsTest, EverySourceOfEveryFaultStopsTheStartWithOneLine) {
          {"tovik-sheet: build settings: {file} cannot be read: not a regular file"}},
         {"sheet: timeout from the environment", Tool::Sheet, Source::Environment, "web.timeout_ms", "0", 1,
          {"tovik-sheet: build setting web.timeout_ms (from TOVIK_WEB_TIMEOUT_MS) must be a whole number"}},
-        {"sheet: service address missing", Tool::Sheet, Source::RemovedEntry, "sheet.service_url", "", 1,
-         {"build setting sheet.service_url has no value"}},
+        // The framework's layer has an address; the title's empty one overrides it.
+        {"sheet: service address emptied", Tool::Sheet, Source::FileEntry, "sheet.service_url", "", 1,
+         {"tovik-sheet: build setting sheet.service_url (from {file}) must be an http or https address"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
