@@ -81,8 +81,8 @@ TEST_F(GameScreens, TheButtonsRaiseTheGameplayEventsAndTheScreensFollow) {
     // Two quick taps on the next button while the end-of-level step runs (no next game yet):
     // the first switches the button off.
     host.Find("EventController/ScreensPreview")->SetActive(false);
-    host.Tap({540, 1160});
-    host.Tap({540, 1160});
+    host.Tap({540, 1592});
+    host.Tap({540, 1592});
     EXPECT_EQ(Recorder().Count(Play::END_LEVEL_ADS), 1);
     EXPECT_FALSE(Active(std::string(WIN) + "/BtnNext"));
     EventController::RaiseEvent(Play::NEW_GAME);
