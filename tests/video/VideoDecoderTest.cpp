@@ -194,8 +194,13 @@ TEST(Requests, IdleMeansEveryAskAnswered) {
 
 // Bytes one decoded picture of the clip takes in the cache.
 std::size_t FrameBytesOf(const std::string& path) {
-    VideoDecoder probe(path);
+    // Nothing read ahead, and the count read once the worker has put frame 0 in the cache: a
+    // frame can be handed over a moment before it is counted there.
+    VideoDecoderOptions one;
+    one.readAhead = 0;
+    VideoDecoder probe(path, one);
     Land(probe, 0);
+    probe.WaitUntilIdle(std::chrono::seconds(20));
     return probe.Stats().cachedBytes;
 }
 
