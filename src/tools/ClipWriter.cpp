@@ -1,6 +1,7 @@
 #include "tools/ClipWriter.h"
 
 #include "engine/video/FfmpegHandles.h"
+#include "tools/ClipMuxing.h"
 #include "tools/ClipScene.h"
 #include "tools/FrameBlocks.h"
 
@@ -25,104 +26,11 @@ extern "C" {
 namespace Tovik {
 namespace {
 
+using namespace ClipMuxing;
+
 constexpr int SAMPLE_RATE = 48000;
 constexpr double MARK_TONE_HZ = 660.0;
 constexpr int VFR_CYCLE = 30;
-
-std::string AvError(int code) {
-    return Engine::Ffmpeg::ErrorText(code);
-}
-
-struct OutputDeleter {
-    void operator()(AVFormatContext* context) const {
-        if (context && context->pb && !(context->oformat->flags & AVFMT_NOFILE)) {
-            avio_closep(&context->pb);
-        }
-        avformat_free_context(context);
-    }
-};
-using OutputPtr = std::unique_ptr<AVFormatContext, OutputDeleter>;
-
-// Ends an open encoder's stream on the way out and drops what it still holds; nothing when the
-// stream has ended already.
-class EndOfStream {
-public:
-    explicit EndOfStream(AVCodecContext* codec) : m_Codec(codec) {}
-    EndOfStream(const EndOfStream&) = delete;
-    EndOfStream& operator=(const EndOfStream&) = delete;
-    ~EndOfStream() {
-        if (avcodec_send_frame(m_Codec, nullptr) < 0) {
-            return;
-        }
-        Engine::Ffmpeg::PacketPtr packet(av_packet_alloc());
-        while (avcodec_receive_packet(m_Codec, packet.get()) >= 0) {
-            av_packet_unref(packet.get());
-        }
-    }
-
-private:
-    AVCodecContext* m_Codec;
-};
-
-enum class Box { Matroska, WebM, Mp4, Mov, Avi, Other };
-
-Box BoxOf(const AVOutputFormat* format) {
-    const std::string name = format ? format->name : "";
-    if (name == "matroska") {
-        return Box::Matroska;
-    }
-    if (name == "webm") {
-        return Box::WebM;
-    }
-    if (name == "mp4") {
-        return Box::Mp4;
-    }
-    if (name == "mov") {
-        return Box::Mov;
-    }
-    if (name == "avi") {
-        return Box::Avi;
-    }
-    return Box::Other;
-}
-
-const char* EncoderName(const std::string& codec) {
-    if (codec == "h264") {
-        return "libx264";
-    }
-    if (codec == "hevc") {
-        return "libx265";
-    }
-    if (codec == "vp9") {
-        return "libvpx-vp9";
-    }
-    if (codec == "av1") {
-        return "libsvtav1";
-    }
-    return "mjpeg";
-}
-
-// The sound codec each container carries best.
-const char* SoundEncoderName(Box box) {
-    switch (box) {
-    case Box::Mp4:
-    case Box::Mov:
-        return "aac";
-    case Box::Avi:
-        return "pcm_s16le";
-    default:
-        return "libopus";
-    }
-}
-
-bool TakesFormat(const AVCodec* encoder, AVPixelFormat format) {
-    for (const AVPixelFormat* f = encoder->pix_fmts; f && *f != AV_PIX_FMT_NONE; ++f) {
-        if (*f == format) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Frame start times in ticks of 1/(fps * ticksPerFrame) seconds, plus the end of the last frame.
 std::vector<std::int64_t> FrameTimes(const ClipOptions& options, int& ticksPerFrame) {
@@ -137,27 +45,6 @@ std::vector<std::int64_t> FrameTimes(const ClipOptions& options, int& ticksPerFr
         times.push_back(times.back() + duration);
     }
     return times;
-}
-
-bool Drain(AVCodecContext* codec, AVFormatContext* output, AVStream* stream, AVPacket* packet,
-           std::string& error) {
-    for (;;) {
-        const int received = avcodec_receive_packet(codec, packet);
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
-            return true;
-        }
-        if (received < 0) {
-            error = "encoding failed: " + AvError(received);
-            return false;
-        }
-        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        const int written = av_interleaved_write_frame(output, packet);
-        if (written < 0) {
-            error = "cannot write: " + AvError(written);
-            return false;
-        }
-    }
 }
 
 Engine::Ffmpeg::CodecPtr OpenVideo(const ClipOptions& options, Box box, const AVCodec* encoder, int ticksPerFrame,

@@ -2,7 +2,6 @@
 
 #include "data/JsonConvert.h"
 #include "engine/store/BuildSettings.h"
-#include "engine/core/CommandLine.h"
 #include "services/online/UserLocationIP.h"
 #include "tools/GoogleSheetToCSV.h"
 
@@ -99,50 +98,74 @@ void DropConnection(const httplib::Request& req) {
     ::closedir(dir);
 }
 
-} // namespace
-
-std::optional<DevServerFault> DevServerFault::Parse(std::string_view text) {
-    DevServerFault fault;
-    if (text == "500") {
-        fault.kind = Kind::Status500;
-    } else if (text == "garbage") {
-        fault.kind = Kind::Garbage;
-    } else if (text == "null") {
-        fault.kind = Kind::Null;
-    } else if (text == "drop") {
-        fault.kind = Kind::Drop;
-    } else if (text == "huge") {
-        fault.kind = Kind::Huge;
-    } else if (text.starts_with("slow:")) {
-        std::string_view ms = text.substr(5);
-        auto [end, ec] = std::from_chars(ms.data(), ms.data() + ms.size(), fault.slowMs);
-        if (ec != std::errc() || end != ms.data() + ms.size() || fault.slowMs < 0) {
-            return std::nullopt;
+// A record line as JSON that always reads back: request text that is not UTF-8 (a path or a form
+// value is whatever the client sent) has each broken sequence replaced by U+FFFD.
+void AppendRecordJson(std::string& out, const boost::json::value& value) {
+    if (const auto* text = value.if_string()) {
+        JsonDetail::AppendJsonString(out, *text);
+    } else if (const auto* object = value.if_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : *object) {
+            out += first ? "" : ",";
+            first = false;
+            JsonDetail::AppendJsonString(out, key);
+            out += ':';
+            AppendRecordJson(out, member);
         }
-        fault.kind = Kind::Slow;
+        out += '}';
+    } else if (const auto* array = value.if_array()) {
+        out += '[';
+        for (size_t i = 0; i < array->size(); ++i) {
+            out += i == 0 ? "" : ",";
+            AppendRecordJson(out, (*array)[i]);
+        }
+        out += ']';
     } else {
-        return std::nullopt;
+        out += boost::json::serialize(value);
     }
-    return fault;
 }
 
-std::string DevServerFault::Text() const {
-    switch (kind) {
-    case Kind::Status500:
-        return "500";
-    case Kind::Garbage:
-        return "garbage";
-    case Kind::Null:
-        return "null";
-    case Kind::Slow:
-        return "slow:" + std::to_string(slowMs);
-    case Kind::Drop:
-        return "drop";
-    case Kind::Huge:
-        return "huge";
+// Set once a request is recorded, so the after-reply hook records only what no handler did. A
+// connection is served on one thread from start to end, and a failed write ends it.
+thread_local bool t_Recorded = false;
+
+// Each connection starts unrecorded, whatever the thread's last connection left behind.
+class RecordingThreadPool : public httplib::ThreadPool {
+public:
+    using httplib::ThreadPool::ThreadPool;
+    void enqueue(std::function<void()> fn) override {
+        httplib::ThreadPool::enqueue([fn = std::move(fn)] {
+            t_Recorded = false;
+            fn();
+        });
+    }
+};
+
+// Methods each path answers; any other method there is a 405.
+std::string_view AllowedMethods(std::string_view path) {
+    if (path == DevServer::TIME_PATH || path == DevServer::LOCATION_PATH) {
+        return "GET, HEAD";
+    }
+    if (path == DevServer::TRACKING_PATH || path == DevServer::SHEET_PATH) {
+        return "POST";
     }
     return {};
 }
+
+bool MethodAllowed(std::string_view allowed, std::string_view method) {
+    size_t start = 0;
+    while (start < allowed.size()) {
+        size_t end = allowed.find(", ", start);
+        if (allowed.substr(start, end == std::string_view::npos ? end : end - start) == method) {
+            return true;
+        }
+        start = end == std::string_view::npos ? allowed.size() : end + 2;
+    }
+    return false;
+}
+
+} // namespace
 
 struct DevServer::Impl {
     DevServerOptions options;
@@ -176,7 +199,9 @@ struct DevServer::Impl {
         for (auto& [key, value] : extra) {
             line[key] = std::move(value);
         }
-        std::string text = boost::json::serialize(line);
+        std::string text;
+        AppendRecordJson(text, line);
+        t_Recorded = true;
         std::lock_guard lock(mutex);
         if (recordFile.is_open()) {
             recordFile << text << '\n' << std::flush;
@@ -233,8 +258,18 @@ struct DevServer::Impl {
     }
 
     httplib::Server::HandlerResponse BeforeRouting(const httplib::Request& req, httplib::Response& res) {
+        t_Recorded = false;
         if (DeclaredTooLarge(req)) {
             TooLarge(req, res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const std::string_view allowed = AllowedMethods(req.path);
+        if (!allowed.empty() && !MethodAllowed(allowed, req.method)) {
+            res.status = 405;
+            res.set_header("Allow", std::string(allowed));
+            res.set_content(req.method + " is not served here; " + req.path + " takes " + std::string(allowed),
+                            "text/plain");
+            Record(req, 405, {});
             return httplib::Server::HandlerResponse::Handled;
         }
         return ApplyFault(req, res);
@@ -367,6 +402,9 @@ struct DevServer::Impl {
             return fail(400, "the body is not a JSON object");
         }
         if (!token || options.token.empty() || *token != options.token) {
+            // The token travels in the body, not in an Authorization header: the challenge names
+            // a scheme of its own.
+            res.set_header("WWW-Authenticate", "Token realm=\"tovik-devserver sheet proxy\"");
             return fail(401, "wrong or missing token");
         }
         if (!sheetUrl || format.value_or("") != "jsonarray") {
@@ -449,8 +487,22 @@ bool DevServer::Start(std::string* error) {
     // Slow replies and stalled clients hold a thread each; enough of them, and a short read
     // timeout, that a flood of them does not starve the others.
     s.server.new_task_queue = [] {
-        return new httplib::ThreadPool(THREADS);
+        return new RecordingThreadPool(THREADS);
     };
+    // Only SO_REUSEADDR (a restart binds while old connections linger): the library's default adds
+    // SO_REUSEPORT, which lets a second server bind the same port and take half the requests.
+    s.server.set_socket_options([](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    // What no handler recorded (an unknown path, a request that does not parse) is recorded once
+    // its reply is written.
+    s.server.set_logger([&s](const httplib::Request& req, const httplib::Response& res) {
+        if (!t_Recorded) {
+            s.Record(req, res.status, {});
+        }
+        t_Recorded = false;
+    });
     s.server.set_keep_alive_timeout(2);
     s.server.set_read_timeout(READ_TIMEOUT_SECONDS);
     s.server.set_payload_max_length(s.options.maxBodyBytes);
@@ -484,7 +536,8 @@ bool DevServer::Start(std::string* error) {
     }
     if (s.port <= 0) {
         if (error) {
-            *error = "cannot listen on 127.0.0.1:" + std::to_string(s.options.port);
+            *error = "cannot listen on 127.0.0.1:" + std::to_string(s.options.port) +
+                     (s.options.port == 0 ? "" : " (is another server using that port?)");
         }
         return false;
     }
@@ -543,98 +596,5 @@ std::vector<std::string> DevServer::Records() const {
     return {m_Impl->records.begin(), m_Impl->records.end()};
 }
 
-int DevServer::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    using Engine::CommandLine::WholeNumber;
-    DevServerOptions options;
-    CLI::App app{
-        "The loopback development server: the game's back-end endpoints on 127.0.0.1 only, with faults "
-        "to inject.",
-        "tovik-devserver"};
-    Engine::CommandLine::Prepare(app);
-    app.footer("Serves on 127.0.0.1 only. The first line printed is the port.\n"
-               "PATH: /helper/get_time_utc, /json/, /sendAnalyticEvent.php, /sheet\n"
-               "KIND: 500, garbage, null, slow:MS, drop, huge");
-    app.add_option("--port", options.port, "Port (0 picks a free one)")
-        ->type_name("N")
-        ->default_val(options.port)
-        ->transform(WholeNumber(0, 65535));
-    app.add_option_function<int64_t>(
-           "--time", [&options](int64_t t) { options.time = t; },
-           "Unix seconds the time endpoint answers (default: the wall clock)")
-        ->type_name("UNIX_SECONDS")
-        ->transform(WholeNumber(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
-    app.add_option("--country", options.country, "Country code the location endpoint answers")
-        ->type_name("CC")
-        ->default_val(options.country)
-        ->check(CLI::Validator(
-            [](const std::string& v) {
-                return v.size() == 2 && std::isalpha(static_cast<unsigned char>(v[0])) &&
-                               std::isalpha(static_cast<unsigned char>(v[1]))
-                           ? std::string()
-                           : "expected a two-letter code, got '" + v + "'";
-            },
-            "", "CountryCode"));
-    app.add_option("--token", options.token,
-                   "The sheet proxy's token (default: the setting sheet.proxy_token)")
-        ->type_name("TOKEN");
-    app.add_option("--sheet-dir", options.sheetDir, "Where /sheet finds DOCID_SHEETID.csv")->type_name("DIR");
-    app.add_option("--record", options.recordFile, "Append one JSON line per request to FILE")
-        ->type_name("FILE");
-    app.add_option("--max-body-bytes", options.maxBodyBytes,
-                   "Largest request body taken; a larger one is answered 413")
-        ->type_name("N")
-        ->default_val(options.maxBodyBytes)
-        ->transform(WholeNumber(1, int64_t{1} << 30));
-    app.add_option_function<std::vector<std::string>>(
-           "--fault",
-           [&options](const std::vector<std::string>& faults) {
-               for (const std::string& f : faults) {
-                   const size_t eq = f.find('=');
-                   options.faults[f.substr(0, eq)] = *DevServerFault::Parse(f.substr(eq + 1));
-               }
-           },
-           "Answer PATH with the fault KIND (repeatable)")
-        ->type_name("PATH=KIND")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->check(CLI::Validator(
-            [](const std::string& v) {
-                const size_t eq = v.find('=');
-                return eq != std::string::npos && eq > 0 && DevServerFault::Parse(v.substr(eq + 1))
-                           ? std::string()
-                           : "expected PATH=KIND, KIND one of 500, garbage, null, slow:MS, drop, huge; got "
-                             "'" +
-                                 v + "'";
-            },
-            "", "Fault"));
-    if (std::optional<int> done = Engine::CommandLine::Parse(app, args, out, err)) {
-        return *done;
-    }
-
-    // The signals are taken by this thread alone: block them before the server's threads start.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-    DevServer server(options);
-    std::string error;
-    if (!server.Start(&error)) {
-        err << "tovik-devserver: " << error << "\n";
-        return 1;
-    }
-    out << server.Port() << "\n"
-        << "tovik-devserver: serving " << server.BaseUrl() << " (Ctrl-C stops it)" << std::endl;
-    // Whoever started it reads the port from that line: without it the server cannot be used.
-    if (!out) {
-        server.Stop();
-        return 1;
-    }
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    server.Stop();
-    return 0;
-}
 
 } // namespace Tovik
