@@ -52,6 +52,13 @@ bool DataFolderWritable(const std::filesystem::path& dir, std::string& reason) {
 
 int GameRunner::Run(const std::string& program, const std::vector<std::string>& args, std::ostream& out,
                     std::ostream& err, const std::function<void()>& registerComponents) {
+    TitleInfo title;
+    title.registerComponents = registerComponents;
+    return Run(program, args, out, err, title);
+}
+
+int GameRunner::Run(const std::string& program, const std::vector<std::string>& args, std::ostream& out,
+                    std::ostream& err, const TitleInfo& title) {
     LaunchOptions options;
     try {
         options = LaunchOptions::Parse(args, program);
@@ -59,9 +66,10 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         return CommandLine::UsageError(program, e.what(), err);
     }
     if (options.help || options.version) {
-        out << (options.help ? LaunchOptions::Usage(program) : LaunchOptions::Version(program) + "\n");
+        out << (options.help ? LaunchOptions::Usage(program) : LaunchOptions::Version(program, title.version) + "\n");
         return 0;
     }
+    Application::SetTitleName(title.name);
 
     // A play script is checked whole before anything runs.
     std::optional<PlayScript> script;
@@ -97,6 +105,12 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
                 logFile.flush();
             });
     }
+    // Without its own assets a title has no scene and no salts: nothing it could run.
+    if (!Assets::Found()) {
+        err << program << ": no assets found (looked in " << Assets::Root().string()
+            << "; install the title's assets there or set TOVIK_ASSETS_DIR)\n";
+        return 1;
+    }
     // The defaults file is taken whole before any setting is looked at.
     try {
         BuildSettings::LoadDefaults();
@@ -108,7 +122,8 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         if (!BuildSettings::IsKnown(key)) {
             return CommandLine::UsageError(program,
                                            "--set: unknown setting '" + key +
-                                               "' (the settings are the keys of assets/config/build.json)",
+                                               "' (the settings are the keys of the framework's defaults and of " +
+                                               BuildSettings::DefaultsFile().string() + ")",
                                            err);
         }
     }
@@ -179,8 +194,8 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     HostLoop loop(host);
     loop.SetBackend(backend.platform.get(), backend.renderer.get());
 
-    if (registerComponents) {
-        registerComponents();
+    if (title.registerComponents) {
+        title.registerComponents();
     }
     const std::filesystem::path scene = options.ResolveScene();
     SceneManager::SetBuildScenes({scene});

@@ -6,6 +6,7 @@
 // dependency tree is most of what the dynamic loader does at start, so Preload maps the module on
 // a thread while the main thread starts the rest; the thread does nothing but load it.
 #include "engine/video/ProxyMatch.h"
+#include "engine/video/VideoDecoder.h"
 
 #include <memory>
 #include <string>
@@ -13,10 +14,9 @@
 namespace Engine {
 
 class ClipAudio;
-class VideoDecoder;
 
 struct VideoBackend {
-    std::unique_ptr<VideoDecoder> (*openDecoder)(const std::string& path);
+    std::unique_ptr<VideoDecoder> (*openDecoder)(const std::string& path, VideoDecoderOptions options);
     std::unique_ptr<ClipAudio> (*openAudio)(const std::string& path);
     ProxyMatch (*findProxy)(const std::string& original);
 

@@ -126,6 +126,7 @@ private:
     int m_PictureWidth = 0;
     int m_PictureHeight = 0;
     int m_PictureHook = 0;
+    bool m_FallingBehindTold = false;
 };
 
 } // namespace Engine
