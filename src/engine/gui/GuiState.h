@@ -207,6 +207,16 @@ struct GuiState final : GuiRendererClient {
 
     float FontPixels(const GuiStyle& style) const { return static_cast<float>(style.EffectiveFontSize()); }
 
+    bool HasInput() const {
+        for (const InputEvent& e : World::Get().FrameEvents()) {
+            if (e.type != InputEventType::Pause && e.type != InputEventType::Resume &&
+                e.type != InputEventType::Quit) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void FeedInput(ImGuiIO& io) {
         const float height = static_cast<float>(Application::Screen().height);
         for (const InputEvent& e : World::Get().FrameEvents()) {
@@ -321,6 +331,12 @@ struct GuiState final : GuiRendererClient {
     }
 
     void End() {
+        // A headless run makes no GUI frame until something is drawn or input comes: the
+        // library's context and its font are built when first used, not on every start.
+        if (!begun && !imgui && World::Get().InFrame() &&
+            !dynamic_cast<IGuiRenderer*>(World::Get().Renderer()) && !HasInput()) {
+            return;
+        }
         if (!Begin()) {
             return;
         }

@@ -6,9 +6,10 @@
 #include "engine/core/WebUtility.h"
 #include "engine/scene/World.h"
 
-#include <curl/curl.h>
+#include "engine/net/CurlLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -62,9 +63,21 @@ using Clock = std::chrono::steady_clock;
 // Room for a wait to run past a transfer's own timeout before the pump stops waiting for it.
 constexpr auto WAIT_GRACE = std::chrono::milliseconds(500);
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+std::atomic<const CurlLibrary*> s_Lib{nullptr};
+
+// Loads libcurl on the first transfer; false with the reason when it cannot be.
+bool LoadLibrary(std::string& error) {
+    if (s_Lib.load(std::memory_order_acquire)) {
+        return true;
+    }
+    const CurlLibrary* lib = CurlLibrary::Get(error);
+    s_Lib.store(lib, std::memory_order_release);
+    return lib != nullptr;
+}
+
+// Only once LoadLibrary has succeeded.
+const CurlLibrary& Lib() {
+    return *s_Lib.load(std::memory_order_acquire);
 }
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -99,42 +112,42 @@ void Configure(WebTransfer& t, const WebRequest& request) {
     CURL* e = t.easy;
     t.maxBody = limits.maxBodyBytes;
     t.body = request.Body();
-    curl_easy_setopt(e, CURLOPT_URL, request.Url().c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, WebLimits::MAX_REDIRECTS);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.timeoutMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "tovik");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &ReadHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    Lib().easy_setopt(e, CURLOPT_URL, request.Url().c_str());
+    Lib().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    Lib().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Lib().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    Lib().easy_setopt(e, CURLOPT_MAXREDIRS, WebLimits::MAX_REDIRECTS);
+    Lib().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    Lib().easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.timeoutMs);
+    Lib().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+    Lib().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Lib().easy_setopt(e, CURLOPT_USERAGENT, "tovik");
+    Lib().easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
+    Lib().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    Lib().easy_setopt(e, CURLOPT_HEADERFUNCTION, &ReadHeader);
+    Lib().easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    Lib().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    Lib().easy_setopt(e, CURLOPT_PRIVATE, &t);
     for (const auto& [name, value] : request.Headers()) {
-        t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
+        t.headers = Lib().slist_append(t.headers, (name + ": " + value).c_str());
     }
     if (request.Method() == WebMethod::Post) {
         // A body is sent at once, without waiting for a "100 Continue" first.
-        t.headers = curl_slist_append(t.headers, "Expect:");
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
+        t.headers = Lib().slist_append(t.headers, "Expect:");
+        Lib().easy_setopt(e, CURLOPT_POST, 1L);
+        Lib().easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
+        Lib().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
     } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        Lib().easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    Lib().easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
     t.deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs) + WAIT_GRACE;
 }
 
 void Finish(WebTransfer& t, CURLcode code) {
     WebResult& r = t.result;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    Lib().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     r.responseCode = status;
     if (code == CURLE_OK) {
         r.isHttpError = status >= 400;
@@ -147,7 +160,7 @@ void Finish(WebTransfer& t, CURLcode code) {
         if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             r.error = "reply larger than " + std::to_string(t.maxBody) + " bytes";
         } else {
-            r.error = t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer) : curl_easy_strerror(code);
+            r.error = t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer) : Lib().easy_strerror(code);
         }
     }
     t.reply.clear();
@@ -173,11 +186,11 @@ void MarkAborted(WebTransfer& t) {
 
 void Release(WebTransfer& t) {
     if (t.easy != nullptr) {
-        curl_easy_cleanup(t.easy);
+        Lib().easy_cleanup(t.easy);
         t.easy = nullptr;
     }
     if (t.headers != nullptr) {
-        curl_slist_free_all(t.headers);
+        Lib().slist_free_all(t.headers);
         t.headers = nullptr;
     }
     t.body.clear();
@@ -187,18 +200,20 @@ void Release(WebTransfer& t) {
 class Client {
 public:
     Client() {
-        GlobalInit();
-        m_Multi = curl_multi_init();
+        if (!LoadLibrary(m_LoadError)) {
+            return;
+        }
+        m_Multi = Lib().multi_init();
         m_Epoll = epoll_create1(EPOLL_CLOEXEC);
-        curl_multi_setopt(m_Multi, CURLMOPT_SOCKETFUNCTION, &Client::OnSocket);
-        curl_multi_setopt(m_Multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(m_Multi, CURLMOPT_TIMERFUNCTION, &Client::OnTimer);
-        curl_multi_setopt(m_Multi, CURLMOPT_TIMERDATA, this);
+        Lib().multi_setopt(m_Multi, CURLMOPT_SOCKETFUNCTION, &Client::OnSocket);
+        Lib().multi_setopt(m_Multi, CURLMOPT_SOCKETDATA, this);
+        Lib().multi_setopt(m_Multi, CURLMOPT_TIMERFUNCTION, &Client::OnTimer);
+        Lib().multi_setopt(m_Multi, CURLMOPT_TIMERDATA, this);
     }
 
     ~Client() {
         for (auto& t : m_Running) {
-            curl_multi_remove_handle(m_Multi, t->easy);
+            Lib().multi_remove_handle(m_Multi, t->easy);
             Release(*t);
             MarkAborted(*t);
         }
@@ -206,8 +221,10 @@ public:
         for (auto& t : m_Completed) {
             t->onDone = nullptr;
         }
-        curl_multi_cleanup(m_Multi);
-        ::close(m_Epoll);
+        if (m_Multi) {
+            Lib().multi_cleanup(m_Multi);
+            ::close(m_Epoll);
+        }
     }
 
     std::shared_ptr<WebTransfer> Start(WebRequest request, WebClient::Callback onDone) {
@@ -222,12 +239,19 @@ public:
             m_Completed.push_back(t);
             return t;
         }
-        t->easy = curl_easy_init();
+        if (!m_Multi) {
+            t->result.isNetworkError = true;
+            t->result.error = m_LoadError;
+            t->state = WebTransfer::State::Done;
+            m_Completed.push_back(t);
+            return t;
+        }
+        t->easy = Lib().easy_init();
         Configure(*t, request);
-        if (CURLMcode mc = curl_multi_add_handle(m_Multi, t->easy); mc != CURLM_OK) {
+        if (CURLMcode mc = Lib().multi_add_handle(m_Multi, t->easy); mc != CURLM_OK) {
             Release(*t);
             t->result.isNetworkError = true;
-            t->result.error = curl_multi_strerror(mc);
+            t->result.error = Lib().multi_strerror(mc);
             t->state = WebTransfer::State::Done;
             m_Completed.push_back(t);
             return t;
@@ -243,7 +267,7 @@ public:
             return;
         }
         MarkAborted(t);
-        curl_multi_remove_handle(m_Multi, t.easy);
+        Lib().multi_remove_handle(m_Multi, t.easy);
         Release(t);
         auto it =
             std::find_if(m_Running.begin(), m_Running.end(), [&](const auto& p) { return p.get() == &t; });
@@ -307,6 +331,9 @@ private:
 
     // Moves every transfer that can move, waiting up to waitMs for a socket or a timer.
     void Drive(int waitMs) {
+        if (!m_Multi) {
+            return;
+        }
         if (m_HasTimer) {
             auto untilTimer =
                 std::chrono::duration_cast<std::chrono::milliseconds>(m_Timer - Clock::now()).count();
@@ -326,19 +353,19 @@ private:
             if (events[i].events & (EPOLLERR | EPOLLHUP)) {
                 flags |= CURL_CSELECT_ERR;
             }
-            curl_multi_socket_action(m_Multi, events[i].data.fd, flags, &running);
+            Lib().multi_socket_action(m_Multi, events[i].data.fd, flags, &running);
         }
         if (m_HasTimer && Clock::now() >= m_Timer) {
             m_HasTimer = false;
-            curl_multi_socket_action(m_Multi, CURL_SOCKET_TIMEOUT, 0, &running);
+            Lib().multi_socket_action(m_Multi, CURL_SOCKET_TIMEOUT, 0, &running);
         }
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(m_Multi, &left)) {
+        while (CURLMsg* msg = Lib().multi_info_read(m_Multi, &left)) {
             if (msg->msg != CURLMSG_DONE) {
                 continue;
             }
             void* priv = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+            Lib().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
             const CURLcode code = msg->data.result;
             auto it = std::find_if(m_Running.begin(), m_Running.end(),
                                    [&](const auto& p) { return p.get() == priv; });
@@ -347,7 +374,7 @@ private:
             }
             std::shared_ptr<WebTransfer> t = std::move(*it);
             m_Running.erase(it);
-            curl_multi_remove_handle(m_Multi, t->easy);
+            Lib().multi_remove_handle(m_Multi, t->easy);
             Finish(*t, code);
             Release(*t);
             t->client = nullptr;
@@ -376,7 +403,8 @@ private:
         }
     }
 
-    CURLM* m_Multi = nullptr;
+    CURLM* m_Multi = nullptr; // none when the library could not be loaded
+    std::string m_LoadError;
     int m_Epoll = -1;
     bool m_HasTimer = false;
     Clock::time_point m_Timer;
@@ -498,16 +526,20 @@ WebWait WebClient::Fetch(const WebRequest& request) {
 }
 
 WebResult WebClient::SendBlocking(const WebRequest& request) {
-    GlobalInit();
     WebTransfer t;
     if (!WebUtility::IsHttpUrl(request.Url())) {
         t.result.isNetworkError = true;
         t.result.error = "not an http or https address";
         return t.result;
     }
-    t.easy = curl_easy_init();
+    if (std::string error; !LoadLibrary(error)) {
+        t.result.isNetworkError = true;
+        t.result.error = error;
+        return t.result;
+    }
+    t.easy = Lib().easy_init();
     Configure(t, request);
-    const CURLcode code = curl_easy_perform(t.easy);
+    const CURLcode code = Lib().easy_perform(t.easy);
     Finish(t, code);
     Release(t);
     return std::move(t.result);

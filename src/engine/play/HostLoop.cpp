@@ -4,7 +4,36 @@
 #include "engine/time/Time.h"
 #include "engine/scene/World.h"
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <unistd.h>
+
 namespace Engine {
+namespace {
+
+// A launcher (or the start-up benchmark) that passes a pipe's end in TOVIK_FIRST_FRAME_FD learns
+// when the game is up: one line once the first frame is presented, then the end is closed.
+void SignalFirstFrame() {
+    static bool signalled = false;
+    if (std::exchange(signalled, true)) {
+        return;
+    }
+    const char* text = std::getenv("TOVIK_FIRST_FRAME_FD");
+    if (!text || !*text) {
+        return;
+    }
+    char* end = nullptr;
+    const long fd = std::strtol(text, &end, 10);
+    if (*end != '\0' || fd < 3 || fd > 1 << 20) {
+        return; // never the standard streams
+    }
+    const std::string line = "first frame\n";
+    (void)!::write(static_cast<int>(fd), line.data(), line.size());
+    ::close(static_cast<int>(fd));
+}
+
+} // namespace
 
 HostLoop::HostLoop(HostOptions options) : m_Options(std::move(options)) {
     if (m_Options.steppedClock) {
@@ -30,6 +59,9 @@ void HostLoop::Step(double dt) {
     }
     world.Frame();
     ++m_Frames;
+    if (m_Frames == 1) {
+        SignalFirstFrame();
+    }
     for (const auto& [frame, file] : m_Options.screenshotsAt) {
         if (frame == m_Frames) {
             std::string error = "no renderer";

@@ -23,13 +23,13 @@ public:
 
     // The clip has a track that decodes. Without one the clip is silent; Problem() says why when
     // it has a track that cannot be played.
-    bool HasSound() const;
-    const std::string& Problem() const;
+    virtual bool HasSound() const;
+    virtual const std::string& Problem() const;
 
     // Sounds from clip time `seconds` on (a seek of the track).
-    void Start(double seconds);
+    virtual void Start(double seconds);
     // Silent until the next Start.
-    void Stop();
+    virtual void Stop();
     bool IsSounding() const { return m_Sounding; }
     // Sounding, with the whole track made: what follows is silence.
     bool Ended() const { return m_Sounding && m_Ended && m_Read >= m_Samples.size(); }

@@ -1,6 +1,5 @@
 #include "engine/video/VideoDecoder.h"
 
-#include "engine/core/Debug.h"
 #include "engine/video/DecodeWorker.h"
 #include "engine/video/DecoderShared.h"
 
@@ -145,16 +144,11 @@ void VideoDecoder::Recycle(VideoFrame frame) {
     m_Shared->mailbox.Recycle(std::move(frame));
 }
 
-int VideoDecoder::FlushErrors() {
+std::vector<std::string> VideoDecoder::TakeProblems() {
     std::vector<std::string> problems;
-    {
-        std::lock_guard lock(m_Shared->mutex);
-        problems.swap(m_Shared->problems);
-    }
-    for (const std::string& problem : problems) {
-        Debug::LogError("Video " + m_Shared->path + ": " + problem);
-    }
-    return static_cast<int>(problems.size());
+    std::lock_guard lock(m_Shared->mutex);
+    problems.swap(m_Shared->problems);
+    return problems;
 }
 
 VideoDecoderStats VideoDecoder::Stats() const {

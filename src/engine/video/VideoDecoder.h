@@ -2,7 +2,8 @@
 // Frame-exact video decoding. The API is for one owner on the main thread; the decoder's own
 // worker thread opens the clip, indexes it by demuxing alone, and decodes the latest frame asked
 // for, handing pictures back through a latest-wins mailbox; a second thread decodes ahead of a
-// backward scrub.
+// backward scrub. Its members are virtual so that a program can use a decoder made by the video
+// module it loaded (VideoBackend).
 #include "engine/video/StreamFacts.h"
 
 #include <array>
@@ -53,59 +54,61 @@ class VideoDecoder {
 public:
     // Starts opening the clip at once; nothing blocks. Problems are kept for FlushErrors.
     explicit VideoDecoder(std::string path, VideoDecoderOptions options = {});
-    ~VideoDecoder();
+    virtual ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-    const std::string& Path() const;
+    virtual const std::string& Path() const;
 
     // The index is built (IsReady) or the clip failed to open (HasFailed). A clip found corrupt
     // part way is ready with the frames read up to the fault.
-    bool IsReady() const;
-    bool HasFailed() const;
-    bool WaitUntilSettled(std::chrono::milliseconds timeout) const;
+    virtual bool IsReady() const;
+    virtual bool HasFailed() const;
+    virtual bool WaitUntilSettled(std::chrono::milliseconds timeout) const;
     // Waits until the worker has answered every ask and has nothing left to decode ahead, either
     // way (or the clip failed); false on time-out. Lets a caller see what the worker does of its
     // own accord.
-    bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
+    virtual bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
 
     // The exact number of frames, counted by demuxing; 0 until ready.
-    std::uint64_t FrameCount() const;
+    virtual std::uint64_t FrameCount() const;
     // Frame numbers of the keyframes, ascending; empty until ready.
-    std::vector<std::int64_t> Keyframes() const;
-    double FrameRate() const; // 0 when the clip does not say
-    int Width() const;
-    int Height() const;
+    virtual std::vector<std::int64_t> Keyframes() const;
+    virtual double FrameRate() const; // 0 when the clip does not say
+    virtual int Width() const;
+    virtual int Height() const;
     // Rotation, pixel shape and time base of the video stream; the defaults until ready.
-    StreamFacts Facts() const;
+    virtual StreamFacts Facts() const;
     // Each frame's presentation time in seconds on the container's clock, in frame order (the
     // clip's own pace, variable or not); empty until ready.
-    std::vector<double> FrameTimes() const;
+    virtual std::vector<double> FrameTimes() const;
 
     // Asks for a frame (clamped to the clip once it is indexed). Asks coalesce: the worker goes
     // for the latest, and every ask not overtaken by a newer one is answered by one picture.
-    void Request(std::int64_t index);
+    virtual void Request(std::int64_t index);
     // While playing, and while the asks move forward a few frames at a time (a drag), the worker
     // decodes the frames after the last one asked for in advance. While they move back, a second
     // decoder decodes the group of pictures before the current one.
-    void SetPlaying(bool playing);
+    virtual void SetPlaying(bool playing);
     // A step of a continuous backward scrub found its frame not decoded yet: this clip (its size,
     // its long groups, or the cache's budget) is more than decoding ahead can keep up with.
-    bool FallsBehindScrubbing() const;
+    virtual bool FallsBehindScrubbing() const;
 
     // The latest picture, if one arrived since the last take.
-    std::optional<VideoFrame> TakeFrame();
+    virtual std::optional<VideoFrame> TakeFrame();
     // Waits for the picture of frame `index` (clamped), dropping others; nothing on time-out or
     // when the clip has no frames.
-    std::optional<VideoFrame> WaitForFrame(std::int64_t index, std::chrono::milliseconds timeout);
+    virtual std::optional<VideoFrame> WaitForFrame(std::int64_t index, std::chrono::milliseconds timeout);
     // Gives a taken picture back once it is on screen: its planes return to the cache's keeping.
-    void Recycle(VideoFrame frame);
+    virtual void Recycle(VideoFrame frame);
 
     // Writes the problems met so far to the log as errors, one line each naming the file and the
     // reason; returns how many. Main thread.
     int FlushErrors();
+    // The problems met since the last take, without the file's name.
+    virtual std::vector<std::string> TakeProblems();
 
-    VideoDecoderStats Stats() const;
+    virtual VideoDecoderStats Stats() const;
 
 private:
     std::shared_ptr<VideoDecoderShared> m_Shared;

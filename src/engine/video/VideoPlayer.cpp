@@ -8,7 +8,7 @@
 #include "engine/render/SpriteSystem.h"
 #include "engine/time/Time.h"
 #include "engine/scene/Transform.h"
-#include "engine/video/ProxyMatch.h"
+#include "engine/video/VideoBackend.h"
 #include "engine/video/PictureUpload.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/scene/World.h"
@@ -72,7 +72,28 @@ VideoPlayer::~VideoPlayer() {
 void VideoPlayer::Awake() {
     (void)s_Rules;
     m_Playing = playOnAwake;
-    Open();
+    // While the video module is still loading, the clip opens when first asked about or at the
+    // first update, so the other objects' waking overlaps the load.
+    if (VideoBackend::IsLoaded()) {
+        Open();
+    } else {
+        VideoBackend::Preload();
+        m_OpenPending = true;
+    }
+}
+
+void VideoPlayer::OpenIfPending() const {
+    if (!m_OpenPending) {
+        return;
+    }
+    // Never a const object: components live in their scene's objects.
+    auto* self = const_cast<VideoPlayer*>(this);
+    self->m_OpenPending = false;
+    self->Open();
+    // The sound OnEnable would have started had the clip been open then.
+    if (self->m_PictureHook && self->m_Playing) {
+        self->StartSound();
+    }
 }
 
 void VideoPlayer::Open() {
@@ -87,14 +108,20 @@ void VideoPlayer::Open() {
         path = Assets::Root() / path;
     }
     m_ClipPath = path.string();
-    ProxyMatch proxy = ProxyMatch::Find(m_ClipPath);
+    std::string error;
+    m_Backend = VideoBackend::Get(error);
+    if (!m_Backend) {
+        Debug::LogError("Video " + m_ClipPath + ": " + error);
+        return;
+    }
+    ProxyMatch proxy = m_Backend->findProxy(m_ClipPath);
     if (!proxy.proxy.empty() && !proxy.problem.empty()) {
         Debug::LogWarning("Video " + m_ClipPath + ": its proxy " + proxy.proxy + " is not used: " + proxy.problem);
     }
     const bool useProxy = !proxy.proxy.empty() && proxy.problem.empty();
     m_ProxyFrames = useProxy ? proxy.frames : -1;
     OpenPictures(useProxy ? proxy.proxy : m_ClipPath);
-    m_Sound = std::make_unique<ClipAudio>(m_ClipPath);
+    m_Sound = m_Backend->openAudio(m_ClipPath);
     if (!m_Sound->Problem().empty()) {
         Debug::LogWarning("Video " + m_ClipPath + ": " + m_Sound->Problem());
     }
@@ -113,7 +140,7 @@ void VideoPlayer::OpenPictures(const std::string& path) {
     m_Times.clear();
     VideoDecoderOptions options;
     options.cacheBytes = CacheBytes();
-    m_Decoder = std::make_unique<VideoDecoder>(path, options);
+    m_Decoder = m_Backend->openDecoder(path, options);
     if (Time::IsManualClock()) {
         // A scripted or test run knows the clip's length from its first frame on, every time.
         m_Decoder->WaitUntilSettled(PICTURE_WAIT);
@@ -159,15 +186,18 @@ void VideoPlayer::Settle() {
 }
 
 std::uint64_t VideoPlayer::FrameCount() const {
+    OpenIfPending();
     return m_Decoder ? m_Decoder->FrameCount() : 0;
 }
 
 double VideoPlayer::FrameRate() const {
+    OpenIfPending();
     const double rate = m_Decoder ? m_Decoder->FrameRate() : 0;
     return rate > 0 ? rate : DEFAULT_FRAME_RATE;
 }
 
 double VideoPlayer::TimeOf(std::int64_t frame) const {
+    OpenIfPending();
     if (m_Times.empty()) {
         return 0;
     }
@@ -180,14 +210,17 @@ std::int64_t VideoPlayer::FrameAt(double seconds) const {
 }
 
 int VideoPlayer::Rotation() const {
+    OpenIfPending();
     return m_Rotation;
 }
 
 bool VideoPlayer::HasSound() const {
+    OpenIfPending();
     return m_Sound != nullptr;
 }
 
 double VideoPlayer::AudioClock() const {
+    OpenIfPending();
     if (!m_Sound || !m_Sound->IsSounding() || m_Sound->Ended()) {
         return -1;
     }
@@ -212,6 +245,7 @@ void VideoPlayer::StopSound() {
 }
 
 void VideoPlayer::SetFrame(std::int64_t frame) {
+    OpenIfPending();
     ++m_Seeks;
     const auto count = static_cast<std::int64_t>(FrameCount());
     m_Clamped = count > 0;
@@ -224,6 +258,7 @@ void VideoPlayer::SetFrame(std::int64_t frame) {
 }
 
 void VideoPlayer::Play() {
+    OpenIfPending();
     if (!m_Playing) {
         m_Playing = true;
         m_Clock = TimeOf(m_Frame);
@@ -235,6 +270,7 @@ void VideoPlayer::Play() {
 }
 
 void VideoPlayer::Pause() {
+    OpenIfPending();
     m_Playing = false;
     m_Clock = TimeOf(m_Frame);
     StopSound();
@@ -267,6 +303,7 @@ void VideoPlayer::OnDisable() {
 }
 
 void VideoPlayer::OnDestroy() {
+    m_OpenPending = false;
     if (m_PictureHook) {
         World::Get().RemoveFrameHook(m_PictureHook);
         m_PictureHook = 0;
@@ -280,6 +317,7 @@ void VideoPlayer::OnDestroy() {
 }
 
 void VideoPlayer::Update() {
+    OpenIfPending();
     if (!m_Decoder) {
         return;
     }

@@ -26,6 +26,7 @@ namespace Engine {
 class ClipAudio;
 class GameObject;
 class VideoDecoder;
+struct VideoBackend;
 
 // How the picture covers its plane: whole and in proportion (bars where the shapes differ), the
 // plane filled in proportion (the picture's overhang cut off), or stretched to the plane.
@@ -58,7 +59,10 @@ public:
     // Degrees the picture is turned clockwise to stand upright (0, 90, 180, 270).
     int Rotation() const;
     // The file the pictures come from: the clip, or its proxy.
-    const std::string& PicturePath() const { return m_PicturePath; }
+    const std::string& PicturePath() const {
+        OpenIfPending();
+        return m_PicturePath;
+    }
 
     // The clip has a sound track that plays.
     bool HasSound() const;
@@ -88,6 +92,7 @@ public:
 
 private:
     void Open();
+    void OpenIfPending() const;
     void OpenPictures(const std::string& path);
     // Once the pictures' file is indexed: its frame times, and a proxy that turns out not to match.
     void Settle();
@@ -99,6 +104,8 @@ private:
     void TakePicture();
     void ReleaseTexture();
 
+    const VideoBackend* m_Backend = nullptr;
+    bool m_OpenPending = false; // woken while the video module was loading; not opened yet
     std::unique_ptr<VideoDecoder> m_Decoder;
     std::unique_ptr<ClipAudio> m_Sound;
     std::string m_ClipPath;
