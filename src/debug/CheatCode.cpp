@@ -1,5 +1,7 @@
 #include "debug/CheatCode.h"
 
+#include "engine/replay/Replay.h"
+
 #include "debug/FpsDisplay.h"
 #include "debug/LogViewer.h"
 #include "engine/core/Application.h"
@@ -262,6 +264,16 @@ void CheatCode::AddBuiltInEntries() {
     AddCheatCodeButton("Show Reporter", [this](CheatCodeParam&) {
         if (LogViewer* viewer = m_LogViewer.Get()) {
             viewer->Show();
+        }
+        SetCheatCodeState(ShowCheatCodeState::Hide);
+    });
+    AddCheatCodeButton("Save replay", [this](CheatCodeParam&) {
+        const std::filesystem::path file = Engine::Replay::SaveRecording();
+        if (file.empty()) {
+            Engine::Debug::LogWarning("Save replay: nothing is being recorded (start with --record-replay FILE, "
+                                      "or run a development build)");
+        } else {
+            Engine::Debug::Log("Replay saved: " + file.string());
         }
         SetCheatCodeState(ShowCheatCodeState::Hide);
     });

@@ -15,7 +15,8 @@ void Describe(CLI::App& app, LaunchOptions& o) {
     using CommandLine::WholeNumber;
     constexpr int64_t MAX_INT = std::numeric_limits<int>::max();
     CommandLine::Prepare(app);
-    app.footer("--script exits 2 on a bad line and 3 on a failed expect-log.");
+    app.footer("--script exits 2 on a bad line and 3 on a failed expect-log. --replay exits 1 when it\n"
+               "refuses the file and 4 when the run diverges or ends with other stored values.");
     app.add_option("--scene", o.scene, "Scene to load (default assets/scenes/main.json)")
         ->type_name("FILE")
         ->check(NonEmpty());
@@ -89,9 +90,26 @@ void Describe(CLI::App& app, LaunchOptions& o) {
     app.add_option("--script", o.script, "Play a script of input on the manual clock")
         ->type_name("FILE")
         ->check(NonEmpty());
-    app.add_option("--log", o.logFile, "Write every log line, whatever the filter, to FILE")
-        ->type_name("FILE")
-        ->check(NonEmpty());
+    auto* log = app.add_option("--log", o.logFile, "Write every log line, whatever the filter, to FILE")
+                    ->type_name("FILE")
+                    ->check(NonEmpty());
+    (void)log;
+    auto* realClock = app.add_flag("--real-clock", o.realClock, "With --script: its waits take real time");
+    auto* record = app.add_option("--record-replay", o.recordReplay,
+                                  "Record everything the run takes from outside into FILE")
+                       ->type_name("FILE")
+                       ->check(NonEmpty());
+    auto* replay = app.add_option("--replay", o.replay,
+                                  "Run the recorded FILE again, headless, offline, and compare")
+                       ->type_name("FILE")
+                       ->check(NonEmpty());
+    // A replay takes its scene, facts, settings and input from the file.
+    for (std::string taken : {"--scene", "--frames", "--editor", "--platform", "--data-dir", "--seed", "--set",
+                              "--script", "--real-clock"}) {
+        replay->excludes(taken);
+    }
+    replay->excludes(record);
+    (void)realClock;
 }
 
 } // namespace

@@ -27,6 +27,9 @@ struct LaunchOptions {
     std::vector<std::pair<int, std::filesystem::path>> screenshotsAt; // --screenshot-at N:FILE, in order
     std::filesystem::path script;  // a play script to run on the manual clock
     std::filesystem::path logFile; // every log line, whatever the filter
+    bool realClock = false;                 // --real-clock: a script's waits take real time
+    std::filesystem::path recordReplay;     // --record-replay FILE
+    std::filesystem::path replay;           // --replay FILE: the run comes from the file
     bool help = false;             // --help: print Usage and stop
     bool version = false;          // --version: print Version and stop
 

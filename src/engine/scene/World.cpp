@@ -2,6 +2,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Debug.h"
+#include "engine/replay/Replay.h"
 #include "engine/render/Graphics.h"
 #include "engine/scene/ObjectPools.h"
 #include "engine/input/Physics2D.h"
@@ -530,6 +531,7 @@ void World::Frame() {
     if (m_Platform) {
         m_Platform->PollEvents(m_FrameEvents);
     }
+    Replay::Events(m_FrameEvents);
     if (ApplyEvents()) {
         RunPass(m_Behaviours, kEnabled, [](Component& c) { c.OnApplicationQuit(); });
         // The quit callbacks saved: fold the settings log into the file while the process lives.

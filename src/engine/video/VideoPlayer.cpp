@@ -1,5 +1,7 @@
 #include "engine/video/VideoPlayer.h"
 
+#include "engine/replay/Replay.h"
+
 #include "engine/store/BuildSettings.h"
 #include "engine/render/Camera.h"
 #include "engine/core/Debug.h"
@@ -42,8 +44,8 @@ void VideoPlayer::Open() {
         path = Assets::Root() / path;
     }
     m_Decoder = std::make_unique<VideoDecoder>(path.string());
-    if (Time::IsManualClock()) {
-        // A scripted or test run knows the clip's length from its first frame on, every time.
+    if (Time::IsManualClock() || Replay::CurrentMode() != Replay::Mode::Off) {
+        // A scripted, test or recorded run knows the clip's length from its first frame on, every time.
         m_Decoder->WaitUntilSettled(PICTURE_WAIT);
         m_Decoder->FlushErrors();
     }
@@ -154,7 +156,16 @@ void VideoPlayer::TakePicture() {
         return;
     }
     std::optional<VideoFrame> picture;
-    if (Time::IsManualClock() && m_Asked >= 0) {
+    if (Replay::IsPlaying()) {
+        // The picture the recording showed on this frame, however long its decode takes here.
+        const std::int64_t shown = Replay::Int(ReplayChannel::VideoShown, m_Shown);
+        if (shown >= 0 && shown != m_Shown) {
+            picture = m_Decoder->WaitForFrame(shown, PICTURE_WAIT);
+        }
+        if (shown == m_Asked) {
+            m_Asked = -1;
+        }
+    } else if (Time::IsManualClock() && m_Asked >= 0) {
         // Scripted and test runs: the frame drawn is the frame asked for, however long it takes.
         picture = m_Decoder->WaitForFrame(m_Asked, PICTURE_WAIT);
         if (!picture && !m_Decoder->HasFailed() && m_Decoder->FrameCount() > 0) {
@@ -169,6 +180,7 @@ void VideoPlayer::TakePicture() {
         }
     }
     if (!picture) {
+        RecordShown();
         return;
     }
     if (!picture->failed) {
@@ -191,6 +203,13 @@ void VideoPlayer::TakePicture() {
         m_Shown = picture->index;
     }
     m_Decoder->Recycle(std::move(*picture));
+    RecordShown();
+}
+
+void VideoPlayer::RecordShown() const {
+    if (Replay::IsRecording()) {
+        Replay::Int(ReplayChannel::VideoShown, m_Shown);
+    }
 }
 
 void VideoPlayer::Draw(DrawList& list, const Camera& camera) {

@@ -63,6 +63,7 @@ private:
     void Open();
     void Ask(std::int64_t frame);
     void TakePicture();
+    void RecordShown() const;
     void ReleaseTexture();
 
     std::unique_ptr<VideoDecoder> m_Decoder;
