@@ -160,7 +160,12 @@ void VideoPlayer::TakePicture() {
         // The picture the recording showed on this frame, however long its decode takes here.
         const std::int64_t shown = Replay::Int(ReplayChannel::VideoShown, m_Shown);
         if (shown >= 0 && shown != m_Shown) {
+            // Asked for on its own: the playhead here may have moved past it before it decoded.
+            m_Decoder->Request(shown);
             picture = m_Decoder->WaitForFrame(shown, PICTURE_WAIT);
+            if (m_Asked >= 0 && m_Asked != shown) {
+                m_Decoder->Request(m_Asked);
+            }
         }
         if (shown == m_Asked) {
             m_Asked = -1;
