@@ -90,11 +90,10 @@ void Describe(CLI::App& app, LaunchOptions& o) {
     app.add_option("--script", o.script, "Play a script of input on the manual clock")
         ->type_name("FILE")
         ->check(NonEmpty());
-    auto* log = app.add_option("--log", o.logFile, "Write every log line, whatever the filter, to FILE")
-                    ->type_name("FILE")
-                    ->check(NonEmpty());
-    (void)log;
-    auto* realClock = app.add_flag("--real-clock", o.realClock, "With --script: its waits take real time");
+    app.add_option("--log", o.logFile, "Write every log line, whatever the filter, to FILE")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    app.add_flag("--real-clock", o.realClock, "With --script: its waits take real time");
     auto* record = app.add_option("--record-replay", o.recordReplay,
                                   "Record everything the run takes from outside into FILE")
                        ->type_name("FILE")
@@ -109,7 +108,6 @@ void Describe(CLI::App& app, LaunchOptions& o) {
         replay->excludes(taken);
     }
     replay->excludes(record);
-    (void)realClock;
 }
 
 } // namespace
