@@ -267,16 +267,6 @@ void CheatCode::AddBuiltInEntries() {
         }
         SetCheatCodeState(ShowCheatCodeState::Hide);
     });
-    AddCheatCodeButton("Save replay", [this](CheatCodeParam&) {
-        const std::filesystem::path file = Engine::Replay::SaveRecording();
-        if (file.empty()) {
-            Engine::Debug::LogWarning("Save replay: nothing is being recorded (start with --record-replay FILE, "
-                                      "or run a development build)");
-        } else {
-            Engine::Debug::Log("Replay saved: " + file.string());
-        }
-        SetCheatCodeState(ShowCheatCodeState::Hide);
-    });
     AddCheatCodeButton("Show FPS", [this](CheatCodeParam& self) {
         FpsDisplay* display = m_FpsDisplay.Get();
         if (!display) {
@@ -323,6 +313,16 @@ void CheatCode::AddBuiltInEntries() {
                            Engine::PlayerPrefs::SetInt(APPLOVIN_VERBOSE_LOGGING, value);
                            Engine::PlayerPrefs::Save();
                        });
+    AddCheatCodeButton("Save replay", [this](CheatCodeParam&) {
+        const std::filesystem::path file = Engine::Replay::SaveRecording();
+        if (file.empty()) {
+            Engine::Debug::LogWarning("Save replay: nothing is being recorded (start with --record-replay FILE, "
+                                      "or run a development build)");
+        } else {
+            Engine::Debug::Log("Replay saved: " + file.string());
+        }
+        SetCheatCodeState(ShowCheatCodeState::Hide);
+    });
 }
 
 // ---- opening gesture -------------------------------------------------------------------------
