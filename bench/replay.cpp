@@ -36,7 +36,9 @@ struct GameWorld {
         Engine::Debug::SetFilterLogType(Engine::LogType::Warning);
         Tovik::RegisterVideoTitleComponents();
         Engine::BuildSettings::LoadDefaults();
-        Engine::Application::SetPersistentDataPath(Scratch() / "data");
+        // A fresh install each time: every world starts at the consent panel.
+        static int runs = 0;
+        Engine::Application::SetPersistentDataPath(Scratch() / ("data" + std::to_string(runs++)));
         if (!record.empty()) {
             session = Engine::ReplaySession::Record(record);
         }

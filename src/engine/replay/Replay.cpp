@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 namespace Engine {
@@ -108,21 +107,31 @@ struct Reader {
     }
 };
 
-// FNV-1a, 64 bits: fast, stable across builds and machines.
+// A word at a time, multiply and fold: the state is hashed every frame, so it must cost little;
+// stable across builds and machines (no library hash, no addresses).
 struct Hasher {
-    uint64_t h = 14695981039346656037ull;
+    uint64_t h = 0x243f6a8885a308d3ull;
+    void U64(uint64_t v) {
+        h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 31;
+    }
     void Bytes(const void* p, size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h = (h ^ b[i]) * 1099511628211ull;
+        for (; n >= 8; b += 8, n -= 8) {
+            uint64_t word;
+            std::memcpy(&word, b, 8);
+            U64(word);
         }
+        uint64_t tail = n;
+        for (size_t i = 0; i < n; ++i) {
+            tail = (tail << 8) | b[i];
+        }
+        U64(tail);
     }
-    void U64(uint64_t v) { Bytes(&v, sizeof v); }
-    void F32(float f) { U64(std::bit_cast<uint32_t>(f)); }
-    void Text(std::string_view s) {
-        U64(s.size());
-        Bytes(s.data(), s.size());
+    void F32Pair(float a, float b) {
+        U64(static_cast<uint64_t>(std::bit_cast<uint32_t>(a)) << 32 | std::bit_cast<uint32_t>(b));
     }
+    void Text(std::string_view s) { Bytes(s.data(), s.size()); }
 };
 
 std::string Hex(uint64_t v) {
@@ -156,40 +165,70 @@ std::vector<StateField>& ExtraFields() {
     return fields;
 }
 int s_NextFieldId = 1;
+// Moves whenever the set of fields does: the next frame then writes their names.
+uint64_t s_FieldsVersion = 0;
+
+// The first video player, looked for again on summary frames and when it is gone: a search of
+// every object's components each frame would cost more than the rest of the summary.
+struct VideoLookup {
+    Ref<VideoPlayer> player;
+    int64_t foundAt = -1;
+    bool found = false;
+};
 
 constexpr std::array<std::string_view, 7> ENGINE_FIELDS = {"objects",  "active flags", "transforms",
                                                            "routines", "video frame",  "video picture",
                                                            "pointer"};
 
-void SummariseWorld(std::vector<uint64_t>& fields) {
+void SummariseWorld(std::vector<uint64_t>& fields, int64_t frame, VideoLookup& video) {
     fields.assign(ENGINE_FIELDS.size(), 0);
     Hasher objects, active, transforms;
-    int64_t videoFrame = -1, videoShown = -1;
     World& world = World::Get();
+    const bool lookForVideo =
+        frame % SUMMARY_EVERY == 0 || video.foundAt < 0 || (video.found && !video.player);
+    if (lookForVideo) {
+        video.player = {};
+        video.foundAt = frame;
+    }
+    uint64_t flags = 0;
+    int flagCount = 0;
     world.VisitObjects(true, [&](const GameObject& go) {
         objects.U64(static_cast<uint64_t>(go.GetInstanceID()));
-        objects.Text(go.GetName());
-        active.U64(go.activeSelf() ? 1 : 0);
+        // Ids tell objects made or gone each frame; renames are caught on summary frames.
+        if (lookForVideo) {
+            objects.Text(go.GetName());
+        }
+        flags = flags << 1 | (go.activeSelf() ? 1 : 0);
+        if (++flagCount == 64) {
+            active.U64(flags);
+            flags = 0;
+            flagCount = 0;
+        }
         const Transform& t = go.transform();
-        transforms.F32(t.localPosition.x);
-        transforms.F32(t.localPosition.y);
-        transforms.F32(t.localPosition.z);
-        transforms.F32(t.localScale.x);
-        transforms.F32(t.localScale.y);
-        transforms.F32(t.localScale.z);
-        transforms.F32(t.localRotationZ);
-        if (videoFrame < 0) {
-            if (const auto* video = go.GetComponent<VideoPlayer>()) {
-                videoFrame = video->Frame();
-                videoShown = video->ShownFrame();
+        transforms.F32Pair(t.localPosition.x, t.localPosition.y);
+        transforms.F32Pair(t.localPosition.z, t.localRotationZ);
+        transforms.F32Pair(t.localScale.x, t.localScale.y);
+        transforms.U64(std::bit_cast<uint32_t>(t.localScale.z));
+        if (lookForVideo && !video.player) {
+            if (auto* player = go.GetComponent<VideoPlayer>()) {
+                video.player = Ref<VideoPlayer>(player);
             }
         }
         return true;
     });
+    active.U64(flags);
+    active.U64(static_cast<uint64_t>(flagCount));
+    if (lookForVideo) {
+        video.found = static_cast<bool>(video.player);
+    }
+    int64_t videoFrame = -1, videoShown = -1;
+    if (const VideoPlayer* player = video.player.Get()) {
+        videoFrame = player->Frame();
+        videoShown = player->ShownFrame();
+    }
     Hasher pointer;
     const Vector2 mouse = Input::MousePosition();
-    pointer.F32(mouse.x);
-    pointer.F32(mouse.y);
+    pointer.F32Pair(mouse.x, mouse.y);
     pointer.U64(Input::GetMouseButton(0) ? 1 : 0);
     fields[0] = objects.h;
     fields[1] = active.h;
@@ -219,13 +258,10 @@ uint64_t HashFields(const std::vector<uint64_t>& fields) {
     return h.h;
 }
 
-// Counts and frame numbers read as numbers; hashes as hex.
+// Hashes read as hex; counts, frame numbers and the level as numbers.
 std::string FieldText(std::string_view name, uint64_t v) {
-    if (name == "routines" || name == "video frame" || name == "video picture" || name == "level" ||
-        (name != "objects" && name != "active flags" && name != "transforms" && name != "pointer")) {
-        return std::to_string(static_cast<int64_t>(v));
-    }
-    return Hex(v);
+    const bool hash = name == "objects" || name == "active flags" || name == "transforms" || name == "pointer";
+    return hash ? Hex(v) : std::to_string(static_cast<int64_t>(v));
 }
 
 struct Entry {
@@ -253,6 +289,7 @@ struct ReplaySession::Impl {
     int64_t frame = 0; // 0: before the first frame (the scene's load)
     bool finished = false;
     std::vector<uint64_t> fields; // this frame's summary
+    VideoLookup video;
     uint64_t lastClockBits = 0;
 
     // Recording.
@@ -264,7 +301,7 @@ struct ReplaySession::Impl {
     std::string entries;
     uint64_t entryCount = 0;
     std::vector<uint64_t> lastFields;
-    std::vector<std::string> lastNames;
+    uint64_t lastFieldsVersion = ~0ull;
     std::string zOut;
 
     // Playing.
@@ -340,8 +377,12 @@ struct ReplaySession::Impl {
         entryCount = 0;
         if (kind == FRAME) {
             PutU64(record, HashFields(fields));
-            std::vector<std::string> names = FieldNames();
-            const bool summary = frame % SUMMARY_EVERY == 0 || names != lastNames;
+            const bool summary = frame % SUMMARY_EVERY == 0 || s_FieldsVersion != lastFieldsVersion;
+            std::vector<std::string> names;
+            if (summary) {
+                names = FieldNames();
+                lastFieldsVersion = s_FieldsVersion;
+            }
             record.push_back(summary ? 1 : 0);
             PutVarint(record, fields.size());
             for (size_t i = 0; i < fields.size(); ++i) {
@@ -353,9 +394,6 @@ struct ReplaySession::Impl {
                 }
             }
             lastFields = fields;
-            if (summary) {
-                lastNames = std::move(names);
-            }
         }
         Deflate(record, frame % 600 == 0 ? Z_SYNC_FLUSH : Z_NO_FLUSH);
     }
@@ -516,11 +554,12 @@ ReplaySession::Impl* s_Current = nullptr;
 ReplaySession* s_Session = nullptr;
 
 ReplaySession::Impl* Active() {
-    ReplaySession::Impl* s = s_Current;
-    if (!s || s->finished || !Context::Current().IsMainThread()) {
+    // Other threads read live, and never look at the session the main thread owns.
+    if (!Context::Current().IsMainThread()) {
         return nullptr;
     }
-    return s;
+    ReplaySession::Impl* s = s_Current;
+    return s && !s->finished ? s : nullptr;
 }
 } // namespace
 
@@ -535,7 +574,7 @@ ReplaySession::ReplaySession(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl
 ReplaySession::~ReplaySession() {
     if (m_Impl->mode == Replay::Mode::Record && !m_Impl->finished) {
         // A run that ends without a Finish (an error) keeps what it recorded.
-        Finish({});
+        Finish(StoredNow());
     }
     s_Current = nullptr;
     s_Session = nullptr;
@@ -660,7 +699,7 @@ void ReplaySession::EndFrame() {
     if (s.finished) {
         return;
     }
-    SummariseWorld(s.fields);
+    SummariseWorld(s.fields, s.frame, s.video);
     if (s.mode == Replay::Mode::Record) {
         s.WriteFrame(FRAME);
     } else if (s.frame < static_cast<int64_t>(s.frames.size())) {
@@ -992,12 +1031,15 @@ std::optional<std::pair<uint64_t, WebResult>> Replay::NextWebReply() {
 int Replay::AddStateField(std::string name, std::function<int64_t()> read) {
     const int id = s_NextFieldId++;
     ExtraFields().push_back({id, std::move(name), std::move(read)});
+    ++s_FieldsVersion;
     return id;
 }
 
 void Replay::RemoveStateField(int id) {
     auto& fields = ExtraFields();
-    std::erase_if(fields, [id](const StateField& f) { return f.id == id; });
+    if (std::erase_if(fields, [id](const StateField& f) { return f.id == id; }) > 0) {
+        ++s_FieldsVersion;
+    }
 }
 
 std::filesystem::path Replay::SaveRecording() {

@@ -11,6 +11,7 @@
 #include <boost/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <map>
 #include <random>
@@ -94,6 +95,13 @@ ReplaySession::Facts Facts(const LaunchOptions& options, bool steppedClock, doub
     facts.emplace_back("editor", Application::IsEditor() ? "1" : "0");
     facts.emplace_back("platform", PlatformFact(Application::Platform()));
     facts.emplace_back("clock", steppedClock ? "stepped" : "real");
+    // Input positions are screen pixels: the replay's screen is the recording's.
+    const ScreenInfo& screen = Application::Screen();
+    std::ostringstream screenText;
+    screenText.precision(9);
+    screenText << screen.width << ' ' << screen.height << ' ' << screen.dpi << ' ' << screen.safeX << ' '
+               << screen.safeY << ' ' << screen.safeWidth << ' ' << screen.safeHeight;
+    facts.emplace_back("screen", screenText.str());
     std::ostringstream stepText;
     stepText.precision(17);
     stepText << step;
@@ -131,7 +139,16 @@ std::filesystem::path ApplyFacts(const ReplaySession::Facts& facts) {
     Application::SetPlatform(platform == "android" ? RuntimePlatform::Android
                              : platform == "ios"   ? RuntimePlatform::IPhonePlayer
                                                    : RuntimePlatform::Desktop);
-    Random::InitState(static_cast<uint32_t>(std::stoul("0" + Fact(facts, "seed"))));
+    const std::string seedText = Fact(facts, "seed");
+    uint32_t seed = 0;
+    std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
+    Random::InitState(seed);
+    std::istringstream screenText(Fact(facts, "screen"));
+    ScreenInfo screen;
+    if (screenText >> screen.width >> screen.height >> screen.dpi >> screen.safeX >> screen.safeY >>
+        screen.safeWidth >> screen.safeHeight) {
+        Application::SetScreen(screen);
+    }
     for (const auto& [key, value] : facts) {
         if (key.rfind("set.", 0) == 0 && BuildSettings::IsKnown(key.substr(4))) {
             BuildSettings::Set(key.substr(4), value);

@@ -22,6 +22,7 @@
 #include "engine/sdl/SdlGraphics.h"
 
 #include <fstream>
+#include <sstream>
 #include <optional>
 #include <stdexcept>
 #include <unistd.h>
@@ -212,7 +213,12 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         host.steppedClock = ReplayRun::Fact(replay->GetFacts(), "clock") == "stepped";
         host.pace = false;
         host.frameLimit = 0;
-        replayStep = std::stod("0" + ReplayRun::Fact(replay->GetFacts(), "step"));
+        // A step the file gets wrong keeps the target rate's: the readings come from the file anyway.
+        std::istringstream stepText(ReplayRun::Fact(replay->GetFacts(), "step"));
+        double step = 0;
+        if (stepText >> step && step > 0 && step < 1) {
+            replayStep = step;
+        }
     }
     const std::filesystem::path scene = options.ResolveScene();
     if (replay) {
