@@ -11,11 +11,26 @@
 #include "framework/EventController.h"
 #include "framework/EventList.h"
 #include "framework/Pool.h"
-#include "services/ServicesController.h"
 
 #include <stdexcept>
 
 namespace Tovik {
+namespace {
+
+DataController::SecureStoreSource& Source() {
+    static DataController::SecureStoreSource source = nullptr;
+    return source;
+}
+
+IDataService* SecureStore() {
+    return Source() ? Source()() : nullptr;
+}
+
+} // namespace
+
+void DataController::SetSecureStoreSource(SecureStoreSource source) {
+    Source() = source;
+}
 
 void DataController::LocateController() {
     Controllers::Add<DataController>(this);
@@ -28,8 +43,7 @@ void DataController::BehaviourAwake() {
 }
 
 void DataController::LoadData() {
-    Engine::Ref<ServicesController> hub = Services();
-    IDataService* secure = hub ? hub->DataSecure() : nullptr;
+    IDataService* secure = SecureStore();
     Engine::Ref<PlayerSecret> current = Pool::Get<PlayerSecret>();
     PlayerSecret loaded = *current;
     if (!secure) {
@@ -84,8 +98,7 @@ void DataController::SaveData() {
     if (game && game->isDebugReset) {
         return;
     }
-    Engine::Ref<ServicesController> hub = Services();
-    IDataService* secure = hub ? hub->DataSecure() : nullptr;
+    IDataService* secure = SecureStore();
     if (!secure) {
         Engine::Debug::LogError("DataController: no services hub in the scene; the player data is not saved");
         return;

@@ -14,6 +14,7 @@
 
 namespace Tovik {
 
+class IDataService;
 struct Game;
 struct PlayerSecret;
 
@@ -26,6 +27,11 @@ class DataController : public _BaseBehaviour,
                        public IEventQuitApp {
 public:
     static constexpr std::string_view PLAYER_DATA_KEY = "PlayerData";
+
+    // Where the player data is kept: the services hub's secure store. The hub lives above the data
+    // layer, so the services supply the lookup when they register; it answers null without a hub.
+    using SecureStoreSource = IDataService* (*)();
+    static void SetSecureStoreSource(SecureStoreSource source);
 
     // Scene data: the game configuration asset.
     Engine::AssetRef<GameConfig> m_GameConfig;

@@ -2,16 +2,10 @@
 
 #include "data/Game.h"
 #include "data/PlayerSecret.h"
-#include "framework/Controllers.h"
 #include "framework/GameConfig.h"
 #include "framework/Pool.h"
-#include "services/ServicesController.h"
 
 namespace Tovik {
-
-Engine::Ref<ServicesController> IDataExt::Services(const IData&) {
-    return Controllers::Get<ServicesController>();
-}
 
 Engine::Ref<Tovik::Game> IDataExt::Game(const IData&) {
     return Pool::Get<Tovik::Game>();

@@ -5,6 +5,7 @@
 // and the entry list in the GUI pass, and the menu's own entries. One menu a run, on a child of the
 // persistent module holder. Main thread only.
 #include "framework/CheatCodeParam.h"
+#include "framework/IDebugMenu.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldWalker.h"
 #include "engine/core/Object.h"
@@ -43,7 +44,7 @@ private:
 class LogViewer;
 class FpsDisplay;
 
-class CheatCode : public Engine::Component {
+class CheatCode : public Engine::Component, public IDebugMenu {
 public:
     static constexpr std::string_view APPLOVIN_VERBOSE_LOGGING = "APPLOVIN_VERBOSE_LOGGING";
     // The build setting holding the access code (lower case).
@@ -59,12 +60,13 @@ public:
 
     void AddCheatCodeButton(std::string buttonText, Action onClick);
     void AddCheatCodeButtonWithInput(std::string buttonText, Action onClick,
-                                     std::vector<std::shared_ptr<InputParam>> inputParams);
+                                     std::vector<std::shared_ptr<InputParam>> inputParams) override;
     // An empty options list is allowed: the caller then assigns a complete drop-down itself.
     void AddCheatCodeButtonWithDropdown(std::string buttonText, Action onClick,
-                                        std::shared_ptr<std::vector<std::string>> options, int defaultValue);
+                                        std::shared_ptr<std::vector<std::string>> options,
+                                        int defaultValue) override;
     // The first visible entry with exactly this label; hidden field entries are not searched.
-    CheatCodeParamPtr GetCheatCodeParam(std::string_view buttonText) const;
+    CheatCodeParamPtr GetCheatCodeParam(std::string_view buttonText) const override;
     void RemoveCheatCodeButtonByName(std::string_view buttonText);
 
     // A show/hide switch and one entry per public bool, int32, int64, float or double field of

@@ -8,11 +8,23 @@
 #include "engine/scene/World.h"
 #include "framework/CameraHelper.h"
 #include "framework/Controllers.h"
-#include "services/ServicesController.h"
 
 #include <stdexcept>
 
 namespace Tovik {
+namespace {
+
+// A registration, like the component registry's: kept for the process.
+EventController::ServicesConfigSource& ConfigSource() {
+    static EventController::ServicesConfigSource source = nullptr;
+    return source;
+}
+
+} // namespace
+
+void EventController::SetServicesConfigSource(ServicesConfigSource source) {
+    ConfigSource() = source;
+}
 
 void EventController::ResetStatics() {
     s_Instance.Reset();
@@ -75,8 +87,7 @@ void EventController::Awake() {
 
     if (IConsentHold* consent = world.FindObjectOfType<IConsentHold>()) {
         gameObject().SetActive(false);
-        Engine::Ref<ServicesController> hub = Controllers::Get<ServicesController>();
-        const ServicesConfig* config = hub ? hub->config.Get() : nullptr;
+        const ServicesConfig* config = ConfigSource() ? ConfigSource()() : nullptr;
         Engine::Ref<EventController> self(this);
         consent->StartGetConsent(config, [self] {
             if (EventController* ec = self.Get()) {

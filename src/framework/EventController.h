@@ -29,6 +29,11 @@ public:
     // Forgets the statics (the test host does, between worlds).
     static void ResetStatics();
 
+    // The configuration handed to the consent hold: the services hub's, which lives above this
+    // folder, so the services supply the lookup when they register; null without a hub.
+    using ServicesConfigSource = const ServicesConfig* (*)();
+    static void SetServicesConfigSource(ServicesConfigSource source);
+
     bool IsCollected() const { return m_IsCollected; }
     size_t ListenerCount() const { return m_Listeners.Size(); }
 

@@ -5,17 +5,30 @@
 #include "engine/scene/GameObject.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/scene/World.h"
-// The holder refers to these higher modules by design; only this file knows them.
-#include "debug/CheatCode.h"
-#include "services/notifications/NotificationBehaviour.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace Tovik {
 
 Engine::Ref<_TovikModules::CheatCode> ModuleController::s_CheatCode;
+Engine::Ref<_TovikModules::IDebugMenu> ModuleController::s_DebugMenu;
 Engine::Ref<_TovikModules::NotificationBehaviour> ModuleController::s_NotificationBehaviour;
+
+namespace {
+// Registrations, like the component registry's: kept for the process.
+std::vector<ModuleController::ModuleFinder>& Finders() {
+    static std::vector<ModuleController::ModuleFinder> finders;
+    return finders;
+}
+} // namespace
 
 _TovikModules::CheatCode* ModuleController::cheatCode() {
     return s_CheatCode.Get();
+}
+
+_TovikModules::IDebugMenu* ModuleController::debugMenu() {
+    return s_DebugMenu.Get();
 }
 
 _TovikModules::NotificationBehaviour* ModuleController::notificationBehaviour() {
@@ -25,7 +38,24 @@ _TovikModules::NotificationBehaviour* ModuleController::notificationBehaviour() 
 void ModuleController::ResetStatics() {
     s_Instance.Reset();
     s_CheatCode.Reset();
+    s_DebugMenu.Reset();
     s_NotificationBehaviour.Reset();
+}
+
+void ModuleController::AddModuleFinder(ModuleFinder finder) {
+    if (finder && std::find(Finders().begin(), Finders().end(), finder) == Finders().end()) {
+        Finders().push_back(finder);
+    }
+}
+
+void ModuleController::SetCheatCode(Engine::Ref<_TovikModules::CheatCode> menu,
+                                    Engine::Ref<_TovikModules::IDebugMenu> entries) {
+    s_CheatCode = std::move(menu);
+    s_DebugMenu = std::move(entries);
+}
+
+void ModuleController::SetNotificationBehaviour(Engine::Ref<_TovikModules::NotificationBehaviour> notifications) {
+    s_NotificationBehaviour = std::move(notifications);
 }
 
 void ModuleController::Awake() {
@@ -36,10 +66,9 @@ void ModuleController::Awake() {
     }
     s_Instance = Engine::Ref<ModuleController>(this);
     world.DontDestroyOnLoad(gameObject());
-    s_CheatCode = Engine::Ref<_TovikModules::CheatCode>(
-        gameObject().GetComponentInChildren<_TovikModules::CheatCode>(true));
-    s_NotificationBehaviour = Engine::Ref<_TovikModules::NotificationBehaviour>(
-        gameObject().GetComponentInChildren<_TovikModules::NotificationBehaviour>(true));
+    for (ModuleFinder find : Finders()) {
+        find(*this);
+    }
     Engine::Application::SetTargetFrameRate(60);
     ApplyLogFilter();
 }

@@ -2,6 +2,11 @@
 
 #include "engine/core/Context.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "data/DataController.h"
+#include "framework/Controllers.h"
+#include "framework/EventController.h"
+#include "framework/ModuleController.h"
 #include "services/SaveLog.h"
 #include "services/ServiceFaults.h"
 #include "services/ServicesController.h"
@@ -18,6 +23,18 @@ namespace Tovik {
 void RegisterServicesComponents() {
     static const int s_ResetHook = Engine::Context::AddResetHook(&ResetServicesStatics);
     (void)s_ResetHook;
+    EventController::SetServicesConfigSource([]() -> const ServicesConfig* {
+        Engine::Ref<ServicesController> hub = Controllers::Get<ServicesController>();
+        return hub ? hub->config.Get() : nullptr;
+    });
+    DataController::SetSecureStoreSource([]() -> IDataService* {
+        Engine::Ref<ServicesController> hub = Controllers::Get<ServicesController>();
+        return hub ? hub->DataSecure() : nullptr;
+    });
+    ModuleController::AddModuleFinder([](ModuleController& holder) {
+        ModuleController::SetNotificationBehaviour(Engine::Ref<_TovikModules::NotificationBehaviour>(
+            holder.gameObject().GetComponentInChildren<_TovikModules::NotificationBehaviour>(true)));
+    });
     using Engine::ComponentRegistry;
     ComponentRegistry::Register<ServicesController>("ServicesController");
     ComponentRegistry::Register<ABTestController>("ABTestController");

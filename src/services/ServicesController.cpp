@@ -17,7 +17,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Time.h"
 #include "engine/net/WebClient.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
 #include "framework/EventList.h"

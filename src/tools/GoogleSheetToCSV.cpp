@@ -4,7 +4,7 @@
 #include "engine/store/BuildSettings.h"
 #include "engine/core/Debug.h"
 #include "engine/net/WebClient.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 #include "tools/VantelEditorHelper.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "engine/store/BuildSettings.h"
 #include "engine/core/CommandLine.h"
 #include "services/notifications/NotificationData.h"
-#include "services/analytics/AdjustAnalyticEventConfig.h"
+#include "tools/AdjustEventSheet.h"
 #include "tools/GoogleSheetToCSV.h"
 #include "tools/GoogleSheetUtility.h"
 #include "tools/VantelEditorHelper.h"
@@ -346,7 +346,7 @@ int AdjustLoad(const fs::path& assetPath, std::ostream& out, std::ostream& err) 
     }
     const std::vector<AdjustAnalyticEventConfig::Param> previous = config.listData;
     std::string error;
-    if (!config.LoadData(error)) {
+    if (!AdjustEventSheet::LoadData(config, error)) {
         err << "tovik-sheet: " << error << "; " << assetPath.string() << " is unchanged\n";
         return SheetCommand::EXIT_FAILED;
     }

@@ -1,7 +1,7 @@
 #include "tools/VantelEditorHelper.h"
 
 #include "engine/store/BuildSettings.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 
 #include <boost/json/object.hpp>
 

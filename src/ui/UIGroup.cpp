@@ -3,13 +3,31 @@
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
 #include "framework/Pool.h"
-#include "game/GamePlayGroup.h"
 #include "ui/ScreenInGame.h"
 #include "ui/ScreenLevelLose.h"
 #include "ui/ScreenLevelWin.h"
 #include "ui/ScreenUI.h"
 
 namespace Tovik {
+namespace {
+
+// A registration, like the component registry's: kept for the process.
+UIGroup::GameStateSetter& StateSetter() {
+    static UIGroup::GameStateSetter setter = nullptr;
+    return setter;
+}
+
+void SetGameState(ScreenUI* screen) {
+    if (StateSetter()) {
+        StateSetter()(screen);
+    }
+}
+
+} // namespace
+
+void UIGroup::SetGameStateSetter(GameStateSetter setter) {
+    StateSetter() = setter;
+}
 
 const std::vector<Engine::Ref<ScreenUI>>& UIGroup::ListScreen() {
     auto list = SingleCreateIfNotExist<std::vector<Engine::Ref<ScreenUI>>>(
@@ -74,9 +92,7 @@ void UIGroup::Start() {
 void UIGroup::OnScreenShow(ScreenUI& screen) {
     // The screen already counts as shown, so the first one shown gets 1.
     screen.SetShowOrder(CountScreenShowing());
-    if (auto gamePlay = GamePlay()) {
-        gamePlay->SetGameState(&screen);
-    }
+    SetGameState(&screen);
     for (const auto& other : ListScreen()) {
         if (other && other.Get() != &screen && other->IsShow()) {
             other->LostFocus();
@@ -94,9 +110,7 @@ void UIGroup::OnScreenHideDone() {
     if (!top) {
         return;
     }
-    if (auto gamePlay = GamePlay()) {
-        gamePlay->SetGameState(top);
-    }
+    SetGameState(top);
     top->HaveFocus();
 }
 

@@ -30,6 +30,11 @@ public:
     Engine::Ref<Engine::RectTransform> bottomAds;
     Engine::Ref<Engine::Text> textHello;
 
+    // The screen on top becomes the game's state. The level loop that keeps it lives above this
+    // folder, so it supplies the setter when it registers; without one the screens just show.
+    using GameStateSetter = void (*)(ScreenUI* screen);
+    static void SetGameStateSetter(GameStateSetter setter);
+
     // Every screen on the group's object and below, switched-off ones too, depth first; built
     // on the first request and kept.
     const std::vector<Engine::Ref<ScreenUI>>& ListScreen();

@@ -4,7 +4,7 @@
 #include "engine/play/HeadlessHost.h"
 #include "engine/time/Time.h"
 #include "engine/net/WebClient.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 #include "engine/scene/World.h"
 
 #include <boost/json.hpp>

@@ -1,7 +1,7 @@
 #include "common/OnlineFixture.h"
 
 #include "engine/net/WebClient.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 #include "services/online/TimeServerModule.h"
 #include "services/online/UserLocationIP.h"
 #include "tools/DevServer.h"

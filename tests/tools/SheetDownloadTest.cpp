@@ -2,7 +2,7 @@
 #include "common/TempDir.h"
 
 #include "engine/net/WebClient.h"
-#include "services/analytics/AdjustAnalyticEventConfig.h"
+#include "tools/AdjustEventSheet.h"
 #include "tools/GoogleSheetToCSV.h"
 #include "tools/VantelEditorHelper.h"
 
@@ -181,7 +181,7 @@ TEST_F(SheetDownloadTest, TheAttributionTableIsReplacedOnlyByRowsThatArrived) {
         SCOPED_TRACE(fault);
         m_Server.Fault("/sheet", fault);
         std::string error;
-        EXPECT_FALSE(config.LoadData(error));
+        EXPECT_FALSE(_TovikModules::AdjustEventSheet::LoadData(config, error));
         EXPECT_FALSE(error.empty());
         ASSERT_EQ(config.listData.size(), 1u);
         EXPECT_EQ(config.listData[0].gameEvent, "old_event");
@@ -189,7 +189,7 @@ TEST_F(SheetDownloadTest, TheAttributionTableIsReplacedOnlyByRowsThatArrived) {
     m_Server.Fault("/sheet", "");
 
     std::string error;
-    ASSERT_TRUE(config.LoadData(error)) << error;
+    ASSERT_TRUE(_TovikModules::AdjustEventSheet::LoadData(config, error)) << error;
     ASSERT_EQ(config.listData.size(), 2u);
     EXPECT_EQ(config.listData[0].gameEvent, "play_level");
     EXPECT_EQ(config.listData[0].adjustAndroidEventId, "a1");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +35,42 @@ inline std::string Clip(const std::string& name, int frames, const std::string& 
     EXPECT_TRUE(Tovik::ClipWriter::Write(options, error)) << error;
     written[name] = options.path;
     return options.path;
+}
+
+// A clip made by Debian's ffmpeg command line from `arguments`, in which "{out}" names the clip
+// and "{in:NAME}" a clip made before (by Clip or FfmpegClip); written once per test binary.
+inline std::string FfmpegClip(const std::string& name, std::string arguments) {
+    static TempDir folder;
+    static std::map<std::string, std::string> written;
+    if (auto it = written.find(name); it != written.end()) {
+        return it->second;
+    }
+    const std::string path = (folder / name).string();
+    for (std::size_t at; (at = arguments.find("{out}")) != std::string::npos;) {
+        arguments.replace(at, 5, path);
+    }
+    for (std::size_t at; (at = arguments.find("{in:")) != std::string::npos;) {
+        const std::size_t end = arguments.find('}', at);
+        const std::string input = arguments.substr(at + 4, end - at - 4);
+        const auto made = written.find(input);
+        arguments.replace(at, end - at + 1, made != written.end() ? made->second : Clip(input, 0, ""));
+    }
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    written[name] = path;
+    return path;
+}
+
+// A clip with a video stream and no frames, which our writer refuses to make: from the ffmpeg
+// command line.
+inline std::string EmptyClip() {
+    static TempDir folder;
+    const std::string path = (folder / "empty.avi").string();
+    if (!std::filesystem::exists(path)) {
+        const std::string command = "ffmpeg -v error -f lavfi -i color=size=160x96 -frames:v 0 -c:v mjpeg '" + path + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    return path;
 }
 
 // The number the frame's blocks name, or nothing when they are unreadable.

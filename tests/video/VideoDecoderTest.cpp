@@ -301,7 +301,7 @@ TEST(BadClips, OneErrorLineNamingTheFileAndTheReasonAndOnlyTheFramesBeforeTheFau
     const std::vector<BadClip> cases = {
         {"missing", (folder / "absent.mkv").string(), "cannot open (No such file or directory)", 0, 0},
         {"not a video", (folder / "notes.mkv").string(), "cannot open (Invalid data", 0, 0},
-        {"zero frames", Clip("empty.avi", 0, "mjpeg"), "no frames", 0, 0},
+        {"zero frames", TestSupport::EmptyClip(), "no frames", 0, 0},
         {"absurd dimensions", Oversized(avi), "absurd dimensions 20000x16", 0, 0},
         // Matroska framing broken half way: the demuxer would skip ahead, the index stops.
         {"container corrupt in the middle", Damaged(mkv, "framing.mkv", 0.5, 300, '\x5a'),
@@ -340,13 +340,13 @@ TEST(BadClips, OneErrorLineNamingTheFileAndTheReasonAndOnlyTheFramesBeforeTheFau
 // frames it knows, meets a damaged packet past them: it has no number, so the nearest is named.
 TEST(BadClips, ADamagedPacketPastTheIndexNamesTheNearestFrame) {
     const std::string path =
-        Damaged(Clip("bad-source.mkv", FRAMES, "h264"), "past.mkv", 17.0 / 60, 40, '\x5a');
+        Damaged(Clip("bad-source.mkv", FRAMES, "h264"), "past.mkv", 34.0 / 60, 40, '\x5a');
     TestSupport::LogCapture log;
     {
         VideoDecoder decoder(path);
         ASSERT_TRUE(decoder.WaitUntilSettled(std::chrono::seconds(20)));
-        ASSERT_EQ(decoder.FrameCount(), 20u);
-        for (std::int64_t frame = 0; frame < 20; ++frame) {
+        ASSERT_EQ(decoder.FrameCount(), 46u);
+        for (std::int64_t frame = 0; frame < 46; ++frame) {
             Land(decoder, frame);
         }
         decoder.FlushErrors();
@@ -354,7 +354,7 @@ TEST(BadClips, ADamagedPacketPastTheIndexNamesTheNearestFrame) {
     const std::vector<std::string> lines = log.Messages();
     ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[0].rfind("Video " + path + ": corrupt data after frame ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("Video " + path + ": a frame near frame 19 is damaged (", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].rfind("Video " + path + ": a frame near frame 45 is damaged (", 0), 0u) << lines[1];
 }
 
 } // namespace

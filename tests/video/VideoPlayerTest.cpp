@@ -4,6 +4,7 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/play/HeadlessHost.h"
 #include "engine/time/Time.h"
+#include "engine/video/VideoComponents.h"
 #include "engine/sdl/SdlRenderer.h"
 
 using Engine::VideoPlayer;
@@ -28,7 +29,10 @@ VideoPlayer& PlayerOf(Engine::HeadlessHost& host) {
 
 class VideoPlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Engine::RegisterEngineComponents(); }
+    void SetUp() override {
+        Engine::RegisterEngineComponents();
+        Engine::RegisterVideoComponents();
+    }
 };
 
 TEST_F(VideoPlayerTest, PlaysByScaledTimeShowingEachFrameAskedForAndPausesOnTheLast) {

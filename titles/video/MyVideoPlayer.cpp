@@ -75,6 +75,9 @@ void MyVideoPlayer::OnDisable() {
 
 void MyVideoPlayer::Update() {
     const std::uint64_t count = videoPlayer->FrameCount();
+    if (count != 0 && !m_StopsChecked) {
+        WarnOfStopsPastTheEnd(count);
+    }
     if (!knobIsDragging && !videoIsJumping && count != 0) {
         const float r = static_cast<float>(videoPlayer->Frame()) / static_cast<float>(count);
         Engine::Transform& bar = progressBar->transform();
@@ -103,6 +106,21 @@ void MyVideoPlayer::Tap() {
     if (hit && hit->gameObject().CompareTag(btnPlay->GetTag())) {
         Debug::Log("playBtn");
         BtnPlayVideo();
+    }
+}
+
+void MyVideoPlayer::WarnOfStopsPastTheEnd(std::uint64_t count) {
+    // A clip of one's own may be shorter than the one the stops were authored for.
+    m_StopsChecked = true;
+    std::string past;
+    for (const int t : timeFrame) {
+        if (t >= 0 && static_cast<std::uint64_t>(t) >= count) {
+            past += (past.empty() ? "" : ", ") + std::to_string(t);
+        }
+    }
+    if (!past.empty()) {
+        Debug::LogWarning("MyVideoPlayer " + gameObject().Path() + ": stop frames " + past +
+                          " lie past the clip's end (" + std::to_string(count) + " frames); they are ignored");
     }
 }
 

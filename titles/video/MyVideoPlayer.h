@@ -61,6 +61,7 @@ private:
     void CalcKnobSimpleValue();
     Engine::Routine ClearJumpingLater();
     void CheckStops();
+    void WarnOfStopsPastTheEnd(std::uint64_t count);
     // Every seek of the player goes here: a stop whose window the frame has left is let go.
     void Seek(std::int64_t frame);
     void ReleaseLatches();
@@ -75,6 +76,7 @@ private:
     std::int64_t m_LastChecked = -1;
     std::uint64_t m_SeeksAtCheck = 0; // the playback component's seek count at the last check
     bool m_NoWidth = false;
+    bool m_StopsChecked = false;
 };
 
 } // namespace Tovik

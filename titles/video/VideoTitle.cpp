@@ -1,6 +1,7 @@
 #include "titles/video/VideoTitle.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/video/VideoComponents.h"
 #include "kit/FrameworkRegistry.h"
 #include "titles/video/Knob.h"
 #include "titles/video/MyVideoPlayer.h"
@@ -11,6 +12,7 @@ namespace Tovik {
 
 void RegisterVideoTitleComponents() {
     RegisterFrameworkComponents();
+    Engine::RegisterVideoComponents();
     using Engine::ComponentRegistry;
     ComponentRegistry::Register<TouchRotate>("TouchRotate");
     ComponentRegistry::Register<MyVideoPlayer>("MyVideoPlayer");

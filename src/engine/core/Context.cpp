@@ -26,6 +26,26 @@ ResetHooks& Hooks() {
 
 } // namespace
 
+ModuleStates::~ModuleStates() {
+    for (auto it = m_Slots.rbegin(); it != m_Slots.rend(); ++it) {
+        it->drop(it->state);
+    }
+}
+
+void* ModuleStates::Find(const void* key) const {
+    for (const Slot& slot : m_Slots) {
+        if (slot.key == key) {
+            return slot.state;
+        }
+    }
+    return nullptr;
+}
+
+void* ModuleStates::Add(const void* key, void* state, void (*drop)(void*)) {
+    m_Slots.push_back({key, state, drop});
+    return state;
+}
+
 Context::Context() : m_Previous(s_Current.load(std::memory_order_acquire)) {
     MakeStates();
     s_Current.store(this, std::memory_order_release);
@@ -46,10 +66,8 @@ void Context::MakeStates() {
     MakeState(m_Time);
     MakeState(m_Input);
     MakeState(m_Dispatcher);
-    MakeState(m_Web);
     MakeState(m_SceneManager);
     MakeState(m_Prefs);
-    MakeState(m_Gui);
     m_World = std::make_unique<World>();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // All engine state in one owner: the world, time, input, application facts, stored settings,
-// build settings, scene list, log handlers and filter, the main-thread dispatcher, the web client,
-// the random generator and the wall clock. The static facades (Time::, Input::, World::Get(), ...) forward to
+// build settings, scene list, log handlers and filter, the main-thread dispatcher, the random
+// generator and the wall clock, and the states of the modules above the core (the web client, the
+// immediate GUI), made on their first use. The static facades (Time::, Input::, World::Get(), ...) forward to
 // the current context.
 //
 // A context is current from its construction to its destruction, stacked: constructing one hides
@@ -18,6 +19,7 @@
 #include <memory>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace Engine {
 
@@ -32,8 +34,6 @@ struct SettingsState;
 struct DispatcherState;
 struct RandomState;
 struct WallClockState;
-struct GuiState;
-struct WebState;
 
 // Each subsystem defines its state struct in its own .cpp and, there, TOVIK_ENGINE_STATE(Type).
 struct StateDeleter {
@@ -47,8 +47,6 @@ struct StateDeleter {
     void operator()(DispatcherState* state) const;
     void operator()(RandomState* state) const;
     void operator()(WallClockState* state) const;
-    void operator()(GuiState* state) const;
-    void operator()(WebState* state) const;
 };
 template <typename S> using StatePtr = std::unique_ptr<S, StateDeleter>;
 void MakeState(StatePtr<TimeState>& out);
@@ -61,8 +59,27 @@ void MakeState(StatePtr<SettingsState>& out);
 void MakeState(StatePtr<DispatcherState>& out);
 void MakeState(StatePtr<RandomState>& out);
 void MakeState(StatePtr<WallClockState>& out);
-void MakeState(StatePtr<GuiState>& out);
-void MakeState(StatePtr<WebState>& out);
+
+// The states of modules the core does not know, one per type: each is made on its first use and
+// they are dropped in the reverse order of their making.
+class ModuleStates {
+public:
+    ModuleStates() = default;
+    ModuleStates(const ModuleStates&) = delete;
+    ModuleStates& operator=(const ModuleStates&) = delete;
+    ~ModuleStates();
+
+    void* Find(const void* key) const;
+    void* Add(const void* key, void* state, void (*drop)(void*));
+
+private:
+    struct Slot {
+        const void* key;
+        void* state;
+        void (*drop)(void*);
+    };
+    std::vector<Slot> m_Slots;
+};
 
 #define TOVIK_ENGINE_STATE(Type)                                                                             \
     void StateDeleter::operator()(Type* state) const {                                                       \
@@ -116,14 +133,22 @@ public:
             return *m_Dispatcher;
         } else if constexpr (std::is_same_v<S, RandomState>) {
             return *m_Random;
-        } else if constexpr (std::is_same_v<S, GuiState>) {
-            return *m_Gui;
-        } else if constexpr (std::is_same_v<S, WebState>) {
-            return *m_Web;
         } else {
             static_assert(std::is_same_v<S, WallClockState>, "not a state the context owns");
             return *m_WallClock;
         }
+    }
+
+    // The state of a module above the core (the web client, the immediate GUI), for that module's
+    // own .cpp; made on first use. Main thread only.
+    template <typename S> S& Extension() {
+        static const char s_Key = 0; // one address per state type
+        if (void* found = m_Modules.Find(&s_Key)) {
+            return *static_cast<S*>(found);
+        }
+        auto made = std::make_unique<S>();
+        m_Modules.Add(&s_Key, made.get(), [](void* state) { delete static_cast<S*>(state); });
+        return *made.release();
     }
 
 private:
@@ -147,11 +172,10 @@ private:
     StatePtr<TimeState> m_Time;
     StatePtr<InputState> m_Input;
     StatePtr<DispatcherState> m_Dispatcher;
-    // After the world is gone: its routines abort their requests on the way out.
-    StatePtr<WebState> m_Web;
+    // After the world is gone: its routines abort their web requests on the way out.
+    ModuleStates m_Modules;
     StatePtr<SceneManagerState> m_SceneManager;
     StatePtr<PrefsState> m_Prefs;
-    StatePtr<GuiState> m_Gui; // the immediate GUI; its library context is made on first use
     std::unique_ptr<World> m_World;
 };
 

@@ -96,6 +96,19 @@ void Input::SetMouseButton(int button, bool down) {
 void Input::SetKey(KeyCode key, bool down) {
     Change(Key(key), down);
 }
+namespace {
+// A registration, kept for the process: the query reads the current context's overlay itself.
+bool (*s_PointerClaim)() = nullptr;
+} // namespace
+
+bool Input::PointerClaimed() {
+    return s_PointerClaim && s_PointerClaim();
+}
+
+void Input::SetPointerClaim(bool (*claimed)()) {
+    s_PointerClaim = claimed;
+}
+
 void Input::Reset() {
     State() = InputState{};
 }

@@ -25,6 +25,11 @@ public:
     static void SetKey(KeyCode key, bool down);
     static void Reset();
 
+    // Whether an overlay drawn over the game (the immediate GUI) holds the pointer, so a press
+    // there is not the game's. The overlay's module supplies the query; with none, nothing does.
+    static bool PointerClaimed();
+    static void SetPointerClaim(bool (*claimed)());
+
     // Whether more than one touch is tracked at a time; on by default, the game switches it off.
     static bool MultiTouchEnabled();
     static void SetMultiTouchEnabled(bool enabled);

@@ -5,7 +5,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/core/Guarded.h"
 #include "engine/input/Input.h"
-#include "engine/gui/Gui.h"
 #include "engine/render/SpriteSystem.h"
 #include "engine/time/Time.h"
 #include "engine/scene/World.h"
@@ -71,7 +70,7 @@ void Physics2D::DispatchPointer() {
         return;
     }
     // A press on the immediate GUI (the debug menu over the game) is not the game's.
-    if (Input::GetMouseButtonDown(0) && !Gui::WantsPointer()) {
+    if (Input::GetMouseButtonDown(0) && !Input::PointerClaimed()) {
         m_Pressed.Reset();
         if (Camera* camera = SpriteSystem::Current().MainCamera()) {
             const Vector2 screen = Input::MousePosition();

@@ -5,7 +5,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Guarded.h"
 #include "engine/time/Time.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 #include "engine/scene/World.h"
 
 #include <curl/curl.h>
@@ -265,11 +265,15 @@ public:
         if (Replay::IsPlaying()) {
             while (auto reply = Replay::NextWebReply()) {
                 auto it = std::find_if(m_Running.begin(), m_Running.end(),
-                                       [&](const auto& t) { return t->sequence == reply->first; });
+                                       [&](const auto& t) { return t->sequence == reply->sequence; });
                 if (it != m_Running.end()) {
                     std::shared_ptr<WebTransfer> t = std::move(*it);
                     m_Running.erase(it);
-                    t->result = std::move(reply->second);
+                    t->result.responseCode = reply->responseCode;
+                    t->result.isNetworkError = reply->isNetworkError;
+                    t->result.isHttpError = reply->isHttpError;
+                    t->result.text = std::move(reply->text);
+                    t->result.error = std::move(reply->error);
                     t->state = WebTransfer::State::Done;
                     t->client = nullptr;
                     m_Completed.push_back(std::move(t));
@@ -390,7 +394,10 @@ private:
             if (t->state != WebTransfer::State::Done) {
                 continue;
             }
-            Replay::RecordWebReply(t->sequence, t->result);
+            if (Replay::IsRecording()) {
+                Replay::RecordWebReply({t->sequence, t->result.responseCode, t->result.isNetworkError,
+                                        t->result.isHttpError, t->result.text, t->result.error});
+            }
             WakeWaiter(*t);
             if (!t->onDone) {
                 continue;
@@ -419,12 +426,11 @@ struct WebState {
     std::unique_ptr<Client> client;
     int hookId = 0;
 };
-TOVIK_ENGINE_STATE(WebState)
 
 namespace {
 
 WebState& State() {
-    return Context::Current().Get<WebState>();
+    return Context::Current().Extension<WebState>();
 }
 
 Client& Get() {

@@ -2,7 +2,7 @@
 
 #include "engine/store/BuildSettings.h"
 #include "engine/core/Debug.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 
 #include <boost/json/serialize.hpp>
 #include <cctype>

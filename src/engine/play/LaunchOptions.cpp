@@ -93,6 +93,13 @@ void Describe(CLI::App& app, LaunchOptions& o) {
     app.add_option("--log", o.logFile, "Write every log line, whatever the filter, to FILE")
         ->type_name("FILE")
         ->check(NonEmpty());
+    app.add_option("--clip", o.clip, "Play this video clip in the game in place of the scene's own")
+        ->type_name("FILE")
+        ->check(NonEmpty())
+        ->check(CLI::ExistingFile);
+    app.add_option("--audio-out", o.audioOut, "Write the sound to FILE as WAV instead of the audio device")
+        ->type_name("FILE")
+        ->check(NonEmpty());
     app.add_flag("--real-clock", o.realClock, "With --script: its waits take real time");
     auto* record = app.add_option("--record-replay", o.recordReplay,
                                   "Record everything the run takes from outside into FILE")
@@ -104,7 +111,7 @@ void Describe(CLI::App& app, LaunchOptions& o) {
                        ->check(NonEmpty());
     // A replay takes its scene, facts, settings and input from the file.
     for (std::string taken : {"--scene", "--frames", "--editor", "--platform", "--data-dir", "--seed", "--set",
-                              "--script", "--real-clock"}) {
+                              "--script", "--real-clock", "--clip"}) {
         replay->excludes(taken);
     }
     replay->excludes(record);
@@ -153,6 +160,11 @@ void LaunchOptions::Apply() const {
     }
     for (const auto& [key, value] : settings) {
         BuildSettings::Set(key, value);
+    }
+    if (!clip.empty()) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(clip, ec);
+        BuildSettings::Set("video.clip", (ec ? clip : absolute).string());
     }
 }
 

@@ -27,6 +27,8 @@ struct LaunchOptions {
     std::vector<std::pair<int, std::filesystem::path>> screenshotsAt; // --screenshot-at N:FILE, in order
     std::filesystem::path script;  // a play script to run on the manual clock
     std::filesystem::path logFile; // every log line, whatever the filter
+    std::filesystem::path clip;     // plays in place of every video player's own clip
+    std::filesystem::path audioOut; // the mixed sound, as a WAV file, in place of the audio device
     bool realClock = false;                 // --real-clock: a script's waits take real time
     std::filesystem::path recordReplay;     // --record-replay FILE
     std::filesystem::path replay;           // --replay FILE: the run comes from the file
@@ -40,7 +42,7 @@ struct LaunchOptions {
     // "<program> <Tovik version>".
     static std::string Version(std::string_view program);
 
-    // Hands the options to Application, Random and BuildSettings.
+    // Hands the options to Application, Random and BuildSettings (--clip as `video.clip`).
     void Apply() const;
     // The scene file as given when it exists from the current folder, else under the assets
     // root's parent (where "assets/..." paths start).

@@ -2,11 +2,9 @@
 
 #include "engine/core/Context.h"
 #include "engine/input/Input.h"
-#include "engine/net/WebRequest.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/store/PlayerPrefs.h"
-#include "engine/video/VideoPlayer.h"
 
 #include <zlib.h>
 
@@ -168,34 +166,21 @@ int s_NextFieldId = 1;
 // Moves whenever the set of fields does: the next frame then writes their names.
 uint64_t s_FieldsVersion = 0;
 
-// The first video player, looked for again on summary frames and when it is gone: a search of
-// every object's components each frame would cost more than the rest of the summary.
-struct VideoLookup {
-    Ref<VideoPlayer> player;
-    int64_t foundAt = -1;
-    bool found = false;
-};
 
-constexpr std::array<std::string_view, 7> ENGINE_FIELDS = {"objects",  "active flags", "transforms",
-                                                           "routines", "video frame",  "video picture",
+constexpr std::array<std::string_view, 5> ENGINE_FIELDS = {"objects", "active flags", "transforms", "routines",
                                                            "pointer"};
 
-void SummariseWorld(std::vector<uint64_t>& fields, int64_t frame, VideoLookup& video) {
+void SummariseWorld(std::vector<uint64_t>& fields, int64_t frame) {
     fields.assign(ENGINE_FIELDS.size(), 0);
     Hasher objects, active, transforms;
     World& world = World::Get();
-    const bool lookForVideo =
-        frame % SUMMARY_EVERY == 0 || video.foundAt < 0 || (video.found && !video.player);
-    if (lookForVideo) {
-        video.player = {};
-        video.foundAt = frame;
-    }
+    const bool summary = frame % SUMMARY_EVERY == 0;
     uint64_t flags = 0;
     int flagCount = 0;
     world.VisitObjects(true, [&](const GameObject& go) {
         objects.U64(static_cast<uint64_t>(go.GetInstanceID()));
         // Ids tell objects made or gone each frame; renames are caught on summary frames.
-        if (lookForVideo) {
+        if (summary) {
             objects.Text(go.GetName());
         }
         flags = flags << 1 | (go.activeSelf() ? 1 : 0);
@@ -209,23 +194,10 @@ void SummariseWorld(std::vector<uint64_t>& fields, int64_t frame, VideoLookup& v
         transforms.F32Pair(t.localPosition.z, t.localRotationZ);
         transforms.F32Pair(t.localScale.x, t.localScale.y);
         transforms.U64(std::bit_cast<uint32_t>(t.localScale.z));
-        if (lookForVideo && !video.player) {
-            if (auto* player = go.GetComponent<VideoPlayer>()) {
-                video.player = Ref<VideoPlayer>(player);
-            }
-        }
         return true;
     });
     active.U64(flags);
     active.U64(static_cast<uint64_t>(flagCount));
-    if (lookForVideo) {
-        video.found = static_cast<bool>(video.player);
-    }
-    int64_t videoFrame = -1, videoShown = -1;
-    if (const VideoPlayer* player = video.player.Get()) {
-        videoFrame = player->Frame();
-        videoShown = player->ShownFrame();
-    }
     Hasher pointer;
     const Vector2 mouse = Input::MousePosition();
     pointer.F32Pair(mouse.x, mouse.y);
@@ -234,9 +206,7 @@ void SummariseWorld(std::vector<uint64_t>& fields, int64_t frame, VideoLookup& v
     fields[1] = active.h;
     fields[2] = transforms.h;
     fields[3] = world.RoutineCount();
-    fields[4] = static_cast<uint64_t>(videoFrame);
-    fields[5] = static_cast<uint64_t>(videoShown);
-    fields[6] = pointer.h;
+    fields[4] = pointer.h;
     for (const StateField& f : ExtraFields()) {
         fields.push_back(static_cast<uint64_t>(f.read()));
     }
@@ -289,7 +259,6 @@ struct ReplaySession::Impl {
     int64_t frame = 0; // 0: before the first frame (the scene's load)
     bool finished = false;
     std::vector<uint64_t> fields; // this frame's summary
-    VideoLookup video;
     uint64_t lastClockBits = 0;
 
     // Recording.
@@ -311,6 +280,7 @@ struct ReplaySession::Impl {
     bool hasEnd = false;
     std::array<size_t, CHANNEL_COUNT> cursor{};
     std::string divergence;
+    std::string refusal;
 
     ~Impl() {
         if (zOpen) {
@@ -669,6 +639,21 @@ std::string ReplaySession::Identity(const std::string& name, const std::string& 
     return "the recording does not name its " + name;
 }
 
+void ReplaySession::NoteIdentity(const std::string& name, const std::string& hash) {
+    ReplaySession* session = s_Session;
+    if (!session || session->m_Impl->finished) {
+        return;
+    }
+    std::string problem = session->Identity(name, hash);
+    if (session->m_Impl->refusal.empty()) {
+        session->m_Impl->refusal = std::move(problem);
+    }
+}
+
+const std::string& ReplaySession::Refusal() const {
+    return m_Impl->refusal;
+}
+
 void ReplaySession::SetFacts(Facts facts) {
     m_Impl->facts = std::move(facts);
 }
@@ -699,7 +684,7 @@ void ReplaySession::EndFrame() {
     if (s.finished) {
         return;
     }
-    SummariseWorld(s.fields, s.frame, s.video);
+    SummariseWorld(s.fields, s.frame);
     if (s.mode == Replay::Mode::Record) {
         s.WriteFrame(FRAME);
     } else if (s.frame < static_cast<int64_t>(s.frames.size())) {
@@ -993,21 +978,21 @@ void Replay::Events(InputEventQueue& events) {
     }
 }
 
-void Replay::RecordWebReply(uint64_t sequence, const WebResult& result) {
+void Replay::RecordWebReply(const ReplayWebReply& reply) {
     ReplaySession::Impl* s = Active();
     if (!s || s->mode != Mode::Record) {
         return;
     }
     std::string payload;
-    PutVarint(payload, sequence);
-    PutVarint(payload, ZigZag(result.responseCode));
-    payload.push_back(static_cast<char>((result.isNetworkError ? 1 : 0) | (result.isHttpError ? 2 : 0)));
-    PutText(payload, result.text);
-    PutText(payload, result.error);
+    PutVarint(payload, reply.sequence);
+    PutVarint(payload, ZigZag(reply.responseCode));
+    payload.push_back(static_cast<char>((reply.isNetworkError ? 1 : 0) | (reply.isHttpError ? 2 : 0)));
+    PutText(payload, reply.text);
+    PutText(payload, reply.error);
     s->Put(ReplayChannel::Web, payload);
 }
 
-std::optional<std::pair<uint64_t, WebResult>> Replay::NextWebReply() {
+std::optional<ReplayWebReply> Replay::NextWebReply() {
     ReplaySession::Impl* s = Active();
     if (!s || s->mode != Mode::Play) {
         return std::nullopt;
@@ -1016,16 +1001,21 @@ std::optional<std::pair<uint64_t, WebResult>> Replay::NextWebReply() {
     if (!payload) {
         return std::nullopt;
     }
-    Reader r{*payload};
-    std::pair<uint64_t, WebResult> reply;
-    reply.first = r.Varint();
-    reply.second.responseCode = static_cast<long>(UnZigZag(r.Varint()));
-    const uint8_t flags = r.Byte();
-    reply.second.isNetworkError = flags & 1;
-    reply.second.isHttpError = flags & 2;
-    reply.second.text = r.Text();
-    reply.second.error = r.Text();
-    return reply;
+    try {
+        Reader r{*payload};
+        ReplayWebReply reply;
+        reply.sequence = r.Varint();
+        reply.responseCode = static_cast<long>(UnZigZag(r.Varint()));
+        const uint8_t flags = r.Byte();
+        reply.isNetworkError = flags & 1;
+        reply.isHttpError = flags & 2;
+        reply.text = r.Text();
+        reply.error = r.Text();
+        return reply;
+    } catch (const std::runtime_error&) {
+        s->Diverge("a recorded web reply cannot be read");
+        return std::nullopt;
+    }
 }
 
 int Replay::AddStateField(std::string name, std::function<int64_t()> read) {

@@ -21,7 +21,6 @@
 
 namespace Engine {
 
-struct WebResult;
 
 // What an outside input is; a replay hands a channel back only the values recorded under it.
 enum class ReplayChannel : uint8_t {
@@ -38,6 +37,16 @@ enum class ReplayChannel : uint8_t {
     AudioClock,    // the audio device's clock readings
     ServiceAnswer, // a service stand-in's answer (init outcomes and the like)
     Deliveries,    // how many queued main-thread actions a frame's drain ran
+};
+
+// A web reply as the run received it.
+struct ReplayWebReply {
+    uint64_t sequence = 0; // the request's sending order
+    long responseCode = 0;
+    bool isNetworkError = false;
+    bool isHttpError = false;
+    std::string text;
+    std::string error;
 };
 
 class Replay {
@@ -58,12 +67,13 @@ public:
     static int64_t CountAt(ReplayChannel channel, int64_t at, int64_t live);
     // The frame's input events: recorded as they are, or replaced by the recorded ones.
     static void Events(InputEventQueue& events);
-    // A delivered web reply, by its sending order.
-    static void RecordWebReply(uint64_t sequence, const WebResult& result);
+    // A delivered web reply.
+    static void RecordWebReply(const ReplayWebReply& reply);
     // Playing: the next reply recorded for this frame, if any.
-    static std::optional<std::pair<uint64_t, WebResult>> NextWebReply();
+    static std::optional<ReplayWebReply> NextWebReply();
 
-    // Fields of the per-frame state hash beyond the engine's own (the game's level counter).
+    // Fields of the per-frame state hash beyond the core's own (the video's frame, the game's
+    // level counter).
     // Returns an id for RemoveStateField.
     static int AddStateField(std::string name, std::function<int64_t()> read);
     static void RemoveStateField(int id);
@@ -105,6 +115,10 @@ public:
     // configuration, clip. Recording: noted. Playing: "" when the recording's matches, else a
     // message naming what differs.
     std::string Identity(const std::string& name, const std::string& hash);
+    // The same for what is opened while the scene loads (a clip): a mismatch is kept as the
+    // session's refusal, for the host to act on once the load is over.
+    static void NoteIdentity(const std::string& name, const std::string& hash);
+    const std::string& Refusal() const;
     // The launch facts (scene, seed, clock, non-secret settings). Recording: noted.
     void SetFacts(Facts facts);
     const Facts& GetFacts() const;

@@ -3,10 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Random.h"
 #include "engine/play/LaunchOptions.h"
-#include "engine/scene/GameObject.h"
-#include "engine/scene/World.h"
 #include "engine/store/BuildSettings.h"
-#include "engine/video/VideoPlayer.h"
 
 #include <boost/json.hpp>
 
@@ -72,21 +69,6 @@ std::string CheckIdentities(ReplaySession& session, const std::filesystem::path&
         }
     }
     return {};
-}
-
-std::string ClipIdentity() {
-    std::string text;
-    World::Get().VisitObjects(true, [&](const GameObject& go) {
-        if (const auto* video = go.GetComponent<VideoPlayer>()) {
-            std::filesystem::path path(video->url);
-            if (path.is_relative()) {
-                path = Assets::Root() / path;
-            }
-            text += video->url + '=' + ReplaySession::HashFile(path) + '\n';
-        }
-        return true;
-    });
-    return ReplaySession::HashText(text);
 }
 
 ReplaySession::Facts Facts(const LaunchOptions& options, bool steppedClock, double step) {

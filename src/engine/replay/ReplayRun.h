@@ -18,8 +18,6 @@ namespace ReplayRun {
 void NoteIdentities(ReplaySession& session, const std::filesystem::path& scene);
 // "" when they match, else the message naming the first that differs.
 std::string CheckIdentities(ReplaySession& session, const std::filesystem::path& scene);
-// The clips of the loaded scene's video players (known only once the scene is loaded).
-std::string ClipIdentity();
 
 // The launch facts of this run (after LaunchOptions::Apply and the settings check): the scene,
 // the development switch, the platform, the seed, the clock and every non-secret setting.

@@ -1,6 +1,7 @@
 #pragma once
-// Registers the engine's own component classes (camera, sprites, particles, the UI toolkit) so
-// scene files can name them. Safe to call more than once.
+// Registers the engine core's component classes (camera, sprites, particles, colliders, the UI
+// toolkit) so scene files can name them; the video player registers with its own module
+// (engine/video/VideoComponents.h). Safe to call more than once.
 namespace Engine {
 
 void RegisterEngineComponents();

@@ -9,6 +9,7 @@
 //   LateUpdate -> BeforeRender hooks -> DrawWorld hooks -> DrawCanvases hooks (both fill Draws())
 //   -> the renderer draws the list -> GUI pass (OnGUI, then Gui hooks, drawn over the rest) ->
 //   present -> AfterGui hooks -> end-of-frame routines -> deferred destroys and end-of-frame work.
+#include "engine/audio/AudioMixer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/input/InputEvents.h"
 #include "engine/input/Platform.h"
@@ -118,6 +119,8 @@ public:
     IPlatform* Platform() const { return m_Platform; }
     void SetRenderer(IRenderer* renderer) { m_Renderer = renderer; }
     IRenderer* Renderer() const { return m_Renderer; }
+    // The world's sound, mixed once a frame after present.
+    AudioMixer& Audio() { return m_Audio; }
     void SetClearColor(Color color) { m_ClearColor = color; }
     void Frame();
     bool InFrame() const { return m_InFrame; }
@@ -291,6 +294,7 @@ private:
     double m_FixedAccumulator = 0.0;
     IPlatform* m_Platform = nullptr;
     IRenderer* m_Renderer = nullptr;
+    AudioMixer m_Audio;
     std::vector<Hook> m_Hooks;
     std::unique_ptr<TweenManager> m_Tweens;
     std::unique_ptr<UISystem> m_Ui;

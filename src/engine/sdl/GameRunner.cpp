@@ -6,6 +6,8 @@
 #include "engine/core/Debug.h"
 #include "engine/play/HostLoop.h"
 #include "engine/play/LaunchOptions.h"
+#include "engine/audio/WavAudioSink.h"
+#include "engine/sdl/SdlAudioSink.h"
 #include "engine/play/PlayHost.h"
 #include "engine/play/PlayScript.h"
 #include "engine/play/PlayScriptRunner.h"
@@ -194,6 +196,25 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         Debug::LogWarning("No window (" + backend.windowError + "): running headless");
     }
 
+    // Sound: a WAV file when asked for, the audio device with a window, else nowhere (the mixer
+    // runs all the same, so its clock does).
+    std::unique_ptr<IAudioSink> audio;
+    if (!options.audioOut.empty()) {
+        std::string error;
+        audio = WavAudioSink::Create(options.audioOut, error);
+        if (!audio) {
+            err << program << ": --audio-out: " << error << "\n";
+            return 1;
+        }
+    } else if (backend.windowed) {
+        std::string error;
+        audio = SdlAudioSink::Open(error);
+        if (!audio) {
+            Debug::LogWarning("No sound (" + error + ")");
+        }
+    }
+    World::Get().Audio().SetSink(audio.get());
+
     HostOptions host;
     // A headless run with a frame limit steps a fixed clock: repeatable and as fast as can be.
     // Headless runs on the real clock pace too, so an open-ended run does not spin a core.
@@ -251,8 +272,8 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     try {
         SceneLoader::LoadFile(scene, 0);
         if (replay) {
-            const std::string clip = ReplayRun::ClipIdentity();
-            if (std::string problem = replay->Identity("clip", clip); !problem.empty()) {
+            // The clips noted their identities as they opened.
+            if (const std::string& problem = replay->Refusal(); !problem.empty()) {
                 err << program << ": replay " << options.replay.string() << " refused: " << problem << "\n";
                 World::Get().Shutdown();
                 return 1;
@@ -313,6 +334,7 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     }
     // Torn down while the back ends live: an OnDestroy may still release a texture.
     World::Get().Shutdown();
+    World::Get().Audio().SetSink(nullptr);
     if (replay) {
         const int64_t frames = replay->Frame();
         const std::string outcome = replay->Finish(ReplaySession::StoredNow());

@@ -2,7 +2,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/RegularFile.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 
 #include <algorithm>
 #include <boost/json.hpp>

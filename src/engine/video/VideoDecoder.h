@@ -2,6 +2,8 @@
 // Frame-exact video decoding. The API is for one owner on the main thread; the decoder's own
 // worker thread opens the clip, indexes it by demuxing alone, and decodes the latest frame asked
 // for, handing pictures back through a latest-wins mailbox of recycled buffers.
+#include "engine/video/StreamFacts.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,11 @@ public:
     double FrameRate() const; // 0 when the clip does not say
     int Width() const;
     int Height() const;
+    // Rotation, pixel shape and time base of the video stream; the defaults until ready.
+    StreamFacts Facts() const;
+    // Each frame's presentation time in seconds on the container's clock, in frame order (the
+    // clip's own pace, variable or not); empty until ready.
+    std::vector<double> FrameTimes() const;
 
     // Asks for a frame (clamped to the clip once it is indexed). Asks coalesce: the worker goes
     // for the latest, and every ask not overtaken by a newer one is answered by one picture.

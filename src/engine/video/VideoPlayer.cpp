@@ -1,7 +1,7 @@
 #include "engine/video/VideoPlayer.h"
 
 #include "engine/replay/Replay.h"
-
+#include "engine/video/ClipAudio.h"
 #include "engine/store/BuildSettings.h"
 #include "engine/render/Camera.h"
 #include "engine/core/Debug.h"
@@ -9,12 +9,15 @@
 #include "engine/render/SpriteSystem.h"
 #include "engine/time/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/video/ProxyMatch.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/scene/World.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <string>
 
 namespace Engine {
 namespace {
@@ -23,34 +26,133 @@ namespace {
 constexpr double DEFAULT_FRAME_RATE = 30.0;
 // How long a frame of a manual-clock run waits for its picture before it gives up.
 constexpr auto PICTURE_WAIT = std::chrono::seconds(10);
+// Containers round frame times (Matroska to the millisecond): a clock this close to a frame's
+// time has reached it.
+constexpr double TIME_SLACK = 0.001;
+
+constexpr const char* CLIP_SETTING = "video.clip";
+constexpr const char* VOLUME_SETTING = "audio.volume";
+const bool s_Rules = BuildSettings::Declare(VOLUME_SETTING, SettingRule::WholeNumber(0, 100));
+
+float Volume() {
+    // Checked before the run starts; a value that got past it anyway plays at full volume.
+    const std::string text = BuildSettings::GetOr(VOLUME_SETTING, "100");
+    char* end = nullptr;
+    const long percent = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || percent < 0 || percent > 100) {
+        return 1.0f;
+    }
+    return static_cast<float>(percent) / 100.0f;
+}
 
 } // namespace
 
 VideoPlayer::VideoPlayer() = default;
-VideoPlayer::~VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() {
+    for (int& field : m_ReplayFields) {
+        if (field != 0) {
+            Replay::RemoveStateField(field);
+        }
+    }
+    if (m_Sound) {
+        World::Get().Audio().RemoveSource(m_Sound.get());
+    }
+}
 
 void VideoPlayer::Awake() {
+    (void)s_Rules;
     m_Playing = playOnAwake;
+    // The frame asked for and the picture shown belong to the world state a replay checks.
+    if (m_ReplayFields[0] == 0) {
+        m_ReplayFields[0] = Replay::AddStateField("video frame", [this] { return Frame(); });
+        m_ReplayFields[1] = Replay::AddStateField("video picture", [this] { return ShownFrame(); });
+    }
     Open();
 }
 
 void VideoPlayer::Open() {
-    if (url.empty()) {
+    const std::string chosen = BuildSettings::GetOr(CLIP_SETTING, "");
+    const std::string clip = chosen.empty() ? url : chosen;
+    if (clip.empty()) {
         Debug::LogError("VideoPlayer " + gameObject().Path() + ": no clip (url is empty)");
         return;
     }
-    std::filesystem::path path(url);
-    if (path.is_relative()) {
+    std::filesystem::path path(clip);
+    if (path.is_relative() && chosen.empty()) {
         path = Assets::Root() / path;
     }
-    m_Decoder = std::make_unique<VideoDecoder>(path.string());
+    m_ClipPath = path.string();
+    // A replay plays the clip its recording played, or none.
+    if (ReplaySession::Current()) {
+        ReplaySession::NoteIdentity("clip " + url, ReplaySession::HashFile(path));
+    }
+    ProxyMatch proxy = ProxyMatch::Find(m_ClipPath);
+    if (!proxy.proxy.empty() && !proxy.problem.empty()) {
+        Debug::LogWarning("Video " + m_ClipPath + ": its proxy " + proxy.proxy + " is not used: " + proxy.problem);
+    }
+    const bool useProxy = !proxy.proxy.empty() && proxy.problem.empty();
+    m_ProxyFrames = useProxy ? proxy.frames : -1;
+    OpenPictures(useProxy ? proxy.proxy : m_ClipPath);
+    m_Sound = std::make_unique<ClipAudio>(m_ClipPath);
+    if (!m_Sound->Problem().empty()) {
+        Debug::LogWarning("Video " + m_ClipPath + ": " + m_Sound->Problem());
+    }
+    if (m_Sound->HasSound()) {
+        m_Sound->SetVolume(Volume());
+        World::Get().Audio().AddSource(m_Sound.get());
+    } else {
+        m_Sound.reset();
+    }
+    Settle();
+    Ask(m_Frame);
+}
+
+void VideoPlayer::OpenPictures(const std::string& path) {
+    m_PicturePath = path;
+    m_Times.clear();
+    m_Decoder = std::make_unique<VideoDecoder>(path);
     if (Time::IsManualClock() || Replay::CurrentMode() != Replay::Mode::Off) {
         // A scripted, test or recorded run knows the clip's length from its first frame on, every time.
         m_Decoder->WaitUntilSettled(PICTURE_WAIT);
         m_Decoder->FlushErrors();
     }
     m_Decoder->SetPlaying(m_Playing);
-    Ask(m_Frame);
+}
+
+void VideoPlayer::Settle() {
+    if (!m_Decoder || !m_Times.empty() || m_Decoder->FrameCount() == 0) {
+        return;
+    }
+    if (m_ProxyFrames >= 0 && m_Decoder->FrameCount() != static_cast<std::uint64_t>(m_ProxyFrames)) {
+        Debug::LogWarning("Video " + m_ClipPath + ": its proxy " + m_PicturePath + " is not used: it has " +
+                          std::to_string(m_Decoder->FrameCount()) + " frames, not the original's " +
+                          std::to_string(m_ProxyFrames));
+        m_ProxyFrames = -1;
+        OpenPictures(m_ClipPath);
+        if (m_Decoder->FrameCount() == 0) {
+            return;
+        }
+    }
+    if (m_ProxyFrames >= 0) {
+        Debug::Log("Video " + m_ClipPath + ": pictures from its proxy " + m_PicturePath);
+    }
+    m_Times = m_Decoder->FrameTimes();
+    const StreamFacts facts = m_Decoder->Facts();
+    // A proxy has its turn in its pixels already.
+    m_Rotation = facts.rotation;
+    m_SampleAspect = facts.sampleAspect;
+    bool ordered = !m_Times.empty();
+    for (std::size_t i = 1; i < m_Times.size() && ordered; ++i) {
+        ordered = m_Times[i] > m_Times[i - 1];
+    }
+    if (!ordered || facts.timeBase <= 0) {
+        // No usable timestamps: the stated rate paces the frames.
+        const double rate = FrameRate();
+        for (std::size_t i = 0; i < m_Times.size(); ++i) {
+            m_Times[i] = static_cast<double>(i) / rate;
+        }
+    }
+    m_Clock = TimeOf(m_Frame);
 }
 
 std::uint64_t VideoPlayer::FrameCount() const {
@@ -62,17 +164,68 @@ double VideoPlayer::FrameRate() const {
     return rate > 0 ? rate : DEFAULT_FRAME_RATE;
 }
 
+double VideoPlayer::TimeOf(std::int64_t frame) const {
+    if (m_Times.empty()) {
+        return 0;
+    }
+    return m_Times[static_cast<std::size_t>(std::clamp<std::int64_t>(frame, 0, std::ssize(m_Times) - 1))];
+}
+
+std::int64_t VideoPlayer::FrameAt(double seconds) const {
+    const auto after = std::upper_bound(m_Times.begin(), m_Times.end(), seconds + TIME_SLACK);
+    return std::max<std::int64_t>(0, (after - m_Times.begin()) - 1);
+}
+
+int VideoPlayer::Rotation() const {
+    return m_Rotation;
+}
+
+bool VideoPlayer::HasSound() const {
+    return m_Sound != nullptr;
+}
+
+double VideoPlayer::AudioClock() const {
+    if (!m_Sound || !m_Sound->IsSounding() || m_Sound->Ended()) {
+        return -1;
+    }
+    // What the sound made last is still on its way to the ears.
+    const double heard = m_Sound->NextTime() -
+                         static_cast<double>(World::Get().Audio().Pending()) / AudioMixer::RATE;
+    return std::max(heard, 0.0);
+}
+
+void VideoPlayer::StartSound() {
+    if (m_Sound) {
+        World::Get().Audio().Drop();
+        m_Sound->Start(TimeOf(m_Frame));
+    }
+}
+
+void VideoPlayer::StopSound() {
+    if (m_Sound && m_Sound->IsSounding()) {
+        m_Sound->Stop();
+        World::Get().Audio().Drop();
+    }
+}
+
 void VideoPlayer::SetFrame(std::int64_t frame) {
     ++m_Seeks;
     const auto count = static_cast<std::int64_t>(FrameCount());
     m_Clamped = count > 0;
     m_Frame = count > 0 ? std::clamp<std::int64_t>(frame, 0, count - 1) : std::max<std::int64_t>(frame, 0);
-    m_Position = static_cast<double>(m_Frame);
+    m_Clock = TimeOf(m_Frame);
+    if (m_Playing) {
+        StartSound();
+    }
     Ask(m_Frame);
 }
 
 void VideoPlayer::Play() {
-    m_Playing = true;
+    if (!m_Playing) {
+        m_Playing = true;
+        m_Clock = TimeOf(m_Frame);
+        StartSound();
+    }
     if (m_Decoder) {
         m_Decoder->SetPlaying(true);
     }
@@ -80,7 +233,8 @@ void VideoPlayer::Play() {
 
 void VideoPlayer::Pause() {
     m_Playing = false;
-    m_Position = static_cast<double>(m_Frame);
+    m_Clock = TimeOf(m_Frame);
+    StopSound();
     if (m_Decoder) {
         m_Decoder->SetPlaying(false);
     }
@@ -97,12 +251,16 @@ void VideoPlayer::OnEnable() {
     WorldDrawable::OnEnable();
     // Pictures are taken before the world is drawn, whether or not a camera sees the plane.
     m_PictureHook = World::Get().AddFrameHook(FramePhase::BeforeRender, [this] { TakePicture(); });
+    if (m_Playing) {
+        StartSound();
+    }
 }
 
 void VideoPlayer::OnDisable() {
     WorldDrawable::OnDisable();
     World::Get().RemoveFrameHook(m_PictureHook);
     m_PictureHook = 0;
+    StopSound();
 }
 
 void VideoPlayer::OnDestroy() {
@@ -111,6 +269,10 @@ void VideoPlayer::OnDestroy() {
         m_PictureHook = 0;
     }
     ReleaseTexture();
+    if (m_Sound) {
+        World::Get().Audio().RemoveSource(m_Sound.get());
+        m_Sound.reset();
+    }
     m_Decoder.reset();
 }
 
@@ -119,8 +281,10 @@ void VideoPlayer::Update() {
         return;
     }
     m_Decoder->FlushErrors();
+    const bool wasSettled = !m_Times.empty();
+    Settle();
     const auto count = static_cast<std::int64_t>(FrameCount());
-    if (count == 0) {
+    if (count == 0 || m_Times.empty()) {
         return;
     }
     if (!m_Clamped) {
@@ -129,15 +293,28 @@ void VideoPlayer::Update() {
         const std::int64_t clamped = std::clamp<std::int64_t>(m_Frame, 0, count - 1);
         if (clamped != m_Frame) {
             m_Frame = clamped;
-            m_Position = static_cast<double>(clamped);
             Ask(m_Frame);
+        }
+    }
+    if (!wasSettled) {
+        m_Clock = TimeOf(m_Frame);
+        if (m_Playing) {
+            StartSound();
         }
     }
     if (!m_Playing) {
         return;
     }
-    m_Position += Time::DeltaTime() * FrameRate();
-    auto next = static_cast<std::int64_t>(std::floor(m_Position));
+    const double heard = Replay::Real(ReplayChannel::AudioClock, AudioClock());
+    if (heard >= 0) {
+        // The picture drawn now stays up while this frame's sound is heard: it shows where the
+        // sound will be by the end of it, as the game-time clock does.
+        m_Clock = heard + Time::UnscaledDeltaTime();
+    } else {
+        m_Clock += Time::DeltaTime();
+    }
+    // Playback never steps back: a sound clock that has just been restarted may read a hair early.
+    std::int64_t next = std::max(m_Frame, FrameAt(m_Clock));
     if (next >= count - 1) {
         next = count - 1;
         Pause();
@@ -145,9 +322,6 @@ void VideoPlayer::Update() {
     if (next != m_Frame) {
         m_Frame = next;
         Ask(m_Frame);
-    }
-    if (!m_Playing) {
-        m_Position = static_cast<double>(m_Frame);
     }
 }
 
@@ -229,13 +403,42 @@ void VideoPlayer::Draw(DrawList& list, const Camera& camera) {
     const Vector2 c = SpriteSystem::ToDrawPoint(camera, centre);
     const Vector2 r = SpriteSystem::ToDrawPoint(camera, right);
     const Vector2 u = SpriteSystem::ToDrawPoint(camera, up);
-    const float width = 2 * (r - c).Magnitude();
-    const float height = 2 * (u - c).Magnitude();
+    const float planeWidth = 2 * (r - c).Magnitude();
+    const float planeHeight = 2 * (u - c).Magnitude();
+    if (!(planeWidth > 0) || !(planeHeight > 0)) {
+        return;
+    }
+    // The picture's shape once upright: its pixels' shape applied, a quarter turn swapping the sides.
+    const bool quarter = m_Rotation == 90 || m_Rotation == 270;
+    const float storedWidth = static_cast<float>(m_PictureWidth * m_SampleAspect);
+    const float storedHeight = static_cast<float>(m_PictureHeight);
+    const float uprightAspect = quarter ? storedHeight / storedWidth : storedWidth / storedHeight;
+    const float planeAspect = planeWidth / planeHeight;
+    float width = planeWidth;  // the upright picture's size on screen
+    float height = planeHeight;
+    float keepX = 1; // the share of the upright picture's width and height that is shown
+    float keepY = 1;
+    if (aspectMode != VideoAspectMode::Stretch && std::isfinite(uprightAspect) && uprightAspect > 0) {
+        const bool wider = uprightAspect > planeAspect;
+        if (aspectMode == VideoAspectMode::Fit) {
+            (wider ? height : width) = wider ? planeWidth / uprightAspect : planeHeight * uprightAspect;
+        } else {
+            (wider ? keepX : keepY) = wider ? planeAspect / uprightAspect : uprightAspect / planeAspect;
+        }
+    }
     Quad quad;
     quad.texture = m_Texture;
-    quad.dest = {c.x - width / 2, c.y - height / 2, width, height};
+    // The texture is drawn as stored and turned about its centre: for a quarter turn its sides
+    // are laid out swapped, and so is the cut of a fill.
+    const float drawWidth = quarter ? height : width;
+    const float drawHeight = quarter ? width : height;
+    quad.dest = {c.x - drawWidth / 2, c.y - drawHeight / 2, drawWidth, drawHeight};
+    const float keepU = quarter ? keepY : keepX;
+    const float keepV = quarter ? keepX : keepY;
+    quad.source = {(1 - keepU) / 2, (1 - keepV) / 2, keepU, keepV};
     // World rotation is counter-clockwise; the screen's y points down, so it reads clockwise.
-    quad.rotationDegrees = std::atan2(r.y - c.y, r.x - c.x) * 180.0f / std::numbers::pi_v<float>;
+    quad.rotationDegrees =
+        std::atan2(r.y - c.y, r.x - c.x) * 180.0f / std::numbers::pi_v<float> + static_cast<float>(m_Rotation);
     list.AddQuad(quad);
 }
 

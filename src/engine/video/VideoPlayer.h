@@ -1,9 +1,16 @@
 #pragma once
 // The video playback component: plays a clip frame-exact on a plane of the scene. Reading the
-// frame gives the frame asked for at once; setting it seeks; playback advances by scaled game
-// time times the clip's frame rate and pauses on the last frame. Pictures arrive from the
-// decoder's worker and are uploaded into a streaming texture before the world is drawn; under a
-// manual clock the picture drawn is always the frame asked for. Main thread only.
+// frame gives the frame asked for at once; setting it seeks; playback follows the clip's own
+// timestamps (a variable frame rate plays at its recorded pace) and pauses on the last frame.
+// Frame numbers are the clip's frames in presentation order. While the clip's sound plays the
+// picture follows the sound's clock; without sound it follows scaled game time. Pictures arrive
+// from the decoder's worker and are uploaded into a streaming texture before the world is drawn;
+// under a manual clock the picture drawn is always the frame asked for. The picture is turned
+// upright as the clip's display matrix says and keeps its proportions on the plane (aspectMode).
+// A scrub-friendly copy beside the clip ("foo.proxy.mkv") gives the pictures when it still belongs
+// to the clip; the sound always comes from the clip. The build setting `video.clip`, when set,
+// replaces every player's url (tovik-game --clip); `audio.volume` is the sound's volume in
+// percent. Main thread only.
 #include "engine/core/Object.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldDrawable.h"
@@ -12,11 +19,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
+class ClipAudio;
 class GameObject;
 class VideoDecoder;
+
+// How the picture covers its plane: whole and in proportion (bars where the shapes differ), the
+// plane filled in proportion (the picture's overhang cut off), or stretched to the plane.
+enum class VideoAspectMode { Fit, Fill, Stretch };
+BOOST_DESCRIBE_ENUM(VideoAspectMode, Fit, Fill, Stretch)
 
 class VideoPlayer : public WorldDrawable {
 public:
@@ -24,6 +38,7 @@ public:
     std::string url;             // the clip: under assets/ ("video/demo.mkv"), or an absolute path
     bool playOnAwake = true;     // playing from the start, without a call to Play
     Ref<GameObject> targetPlane; // the plane the picture covers; the player's own object when none
+    VideoAspectMode aspectMode = VideoAspectMode::Fit;
 
     VideoPlayer();
     ~VideoPlayer() override;
@@ -38,6 +53,18 @@ public:
     std::uint64_t FrameCount() const;
     double FrameRate() const;
     bool IsPrepared() const { return FrameCount() > 0; }
+    // Frame `frame`'s presentation time in seconds on the clip's clock; 0 before the clip is indexed.
+    double TimeOf(std::int64_t frame) const;
+    // Degrees the picture is turned clockwise to stand upright (0, 90, 180, 270).
+    int Rotation() const;
+    // The file the pictures come from: the clip, or its proxy.
+    const std::string& PicturePath() const { return m_PicturePath; }
+
+    // The clip has a sound track that plays.
+    bool HasSound() const;
+    // The audio clock: the clip time, in seconds, of the sound heard now; negative while the
+    // clip's sound is silent (paused, no track, its track over).
+    double AudioClock() const;
 
     void Play();
     void Pause();
@@ -57,19 +84,33 @@ public:
     // The plane, a unit square under its world place, covered by the picture.
     void Draw(DrawList& list, const Camera& camera) override;
 
-    BOOST_DESCRIBE_CLASS(VideoPlayer, (WorldDrawable), (url, playOnAwake, targetPlane), (), ())
+    BOOST_DESCRIBE_CLASS(VideoPlayer, (WorldDrawable), (url, playOnAwake, targetPlane, aspectMode), (), ())
 
 private:
     void Open();
+    void OpenPictures(const std::string& path);
+    // Once the pictures' file is indexed: its frame times, and a proxy that turns out not to match.
+    void Settle();
+    // The last frame shown at or before clip time `seconds`.
+    std::int64_t FrameAt(double seconds) const;
+    void StartSound();
+    void StopSound();
     void Ask(std::int64_t frame);
     void TakePicture();
     void RecordShown() const;
     void ReleaseTexture();
 
     std::unique_ptr<VideoDecoder> m_Decoder;
+    std::unique_ptr<ClipAudio> m_Sound;
+    std::string m_ClipPath;
+    std::string m_PicturePath;
+    std::int64_t m_ProxyFrames = -1; // the frame count a proxy in use promises
+    std::vector<double> m_Times;     // each frame's presentation time, once indexed
+    int m_Rotation = 0;
+    double m_SampleAspect = 1;
     std::int64_t m_Frame = 0;
     std::uint64_t m_Seeks = 0;
-    double m_Position = 0; // playback position in frames, fractional
+    double m_Clock = 0; // playback position: clip time in seconds
     bool m_Playing = false;
     bool m_Clamped = false;    // m_Frame has been clamped to a known count
     std::int64_t m_Asked = -1; // the frame whose picture is on its way
@@ -79,6 +120,7 @@ private:
     int m_PictureWidth = 0;
     int m_PictureHeight = 0;
     int m_PictureHook = 0;
+    int m_ReplayFields[2] = {0, 0};
 };
 
 } // namespace Engine

@@ -2,7 +2,7 @@
 
 #include "data/Game.h"
 #include "data/IDataService.h"
-#include "debug/CheatCode.h"
+#include "framework/IDebugMenu.h"
 #include "engine/core/Debug.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
@@ -16,7 +16,7 @@
 
 namespace Tovik {
 
-using _TovikModules::CheatCode;
+using _TovikModules::IDebugMenu;
 using _TovikModules::CheatCodeParam;
 
 void ABTestController::LocateController() {
@@ -140,7 +140,7 @@ void ABTestController::ApplyAbTest(int abIndex) {
 }
 
 void ABTestController::AddConfigEntry(const std::vector<ABTestConfig>& tests, int current) {
-    CheatCode* menu = ModuleController::cheatCode();
+    IDebugMenu* menu = ModuleController::debugMenu();
     if (!menu) {
         Engine::Debug::LogWarning("ABTestController: no debug menu; the AB entries are not added");
         return;
@@ -173,7 +173,7 @@ void ABTestController::AddConfigEntry(const std::vector<ABTestConfig>& tests, in
 }
 
 void ABTestController::RefreshVersionEntry(int abIndex, const ABTestConfig& test, int variant) {
-    CheatCode* menu = ModuleController::cheatCode();
+    IDebugMenu* menu = ModuleController::debugMenu();
     if (!menu) {
         return;
     }

@@ -1,11 +1,5 @@
 #include "services/analytics/AdjustAnalyticEventConfig.h"
 
-#include "data/JsonDotNetModule.h"
-#include "engine/core/Debug.h"
-#include "engine/net/WebClient.h"
-#include "engine/net/WebUtility.h"
-#include "tools/VantelEditorHelper.h"
-
 #include <algorithm>
 
 namespace {
@@ -28,7 +22,7 @@ std::string CellAt(const std::vector<std::string>& row, long column) {
 
 } // namespace
 
-void AdjustAnalyticEventConfig::LoadData(const _TovikModules::CsvRows& rows) {
+void AdjustAnalyticEventConfig::LoadData(const std::vector<std::vector<std::string>>& rows) {
     listData.clear();
     if (rows.empty()) {
         return;
@@ -47,56 +41,6 @@ void AdjustAnalyticEventConfig::LoadData(const _TovikModules::CsvRows& rows) {
         }
         listData.push_back({name, CellAt(rows[i], android), CellAt(rows[i], ios)});
     }
-}
-
-std::optional<_TovikModules::CsvRows>
-AdjustAnalyticEventConfig::DownloadCsvFromAuthUrl(const std::string& url, std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<_TovikModules::CsvRows> {
-        Engine::Debug::LogError(why);
-        if (error) {
-            *error = std::move(why);
-        }
-        return std::nullopt;
-    };
-    const Engine::WebResult reply =
-        Engine::WebClient::SendBlocking(_TovikModules::VantelEditorHelper::GetWebRequestCsvFromAuthUrl(url));
-    if (!reply.Succeeded()) {
-        Engine::Debug::LogError("Download Error");
-        Engine::Debug::LogError("Downloading: " + url);
-        return fail("Error downloading: " + reply.error);
-    }
-    Engine::Debug::Log("Data downloaded:\n" + Engine::WebUtility::Excerpt(reply.text));
-    try {
-        if (auto rows = Tovik::JsonDotNetModule().FromJson<_TovikModules::CsvRows>(reply.text)) {
-            return rows;
-        }
-        return fail("Unknown Error, null Data");
-    } catch (const std::exception& e) {
-        return fail(
-            std::string(
-                "Error downloading: the sheet proxy's reply is not a JSON array of arrays of strings (") +
-            e.what() + ")");
-    }
-}
-
-bool AdjustAnalyticEventConfig::LoadData() {
-    std::string error;
-    return LoadData(error);
-}
-
-bool AdjustAnalyticEventConfig::LoadData(std::string& error) {
-    // Downloaded first: the table in use is replaced only by rows that arrived.
-    std::optional<_TovikModules::CsvRows> rows = DownloadCsvFromAuthUrl(adjustEventConfigUrl, &error);
-    if (!rows) {
-        return false;
-    }
-    if (rows->empty()) {
-        error = "Unknown Error, no rows";
-        Engine::Debug::LogError(error);
-        return false;
-    }
-    LoadData(*rows);
-    return true;
 }
 
 std::map<std::string, std::string> AdjustAnalyticEventConfig::GetDictEvent() const {

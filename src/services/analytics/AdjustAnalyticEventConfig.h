@@ -1,10 +1,8 @@
 #pragma once
-// Maps the game's analytics event names to an attribution service's event identifiers, read from a sheet.
-#include "tools/GoogleSheetToCSV.h"
-
+// Maps the game's analytics event names to an attribution service's event identifiers, read from a
+// sheet (the sheet importer downloads it: tools/AdjustEventSheet.h).
 #include <boost/describe.hpp>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,15 +20,7 @@ struct AdjustAnalyticEventConfig {
     std::vector<Param> listData;
 
     // Refills listData from the sheet's rows (row 0 the headers); no rows leaves it empty.
-    void LoadData(const _TovikModules::CsvRows& rows);
-    // Downloads the rows of adjustEventConfigUrl through the sheet proxy (blocking) and refills
-    // listData from them. A failed download, or one without rows, keeps the old list and answers
-    // false with the reason in `error` (and the error log).
-    bool LoadData();
-    bool LoadData(std::string& error);
-    // The sheet's rows through the sheet proxy, blocking; nothing, with the reason, on failure.
-    static std::optional<_TovikModules::CsvRows> DownloadCsvFromAuthUrl(const std::string& url,
-                                                                        std::string* error = nullptr);
+    void LoadData(const std::vector<std::vector<std::string>>& rows);
     // Event name to Android identifier, for entries that have both; a later row wins.
     std::map<std::string, std::string> GetDictEvent() const;
 };

@@ -1,6 +1,6 @@
 #include "services/notifications/BaseNotification.h"
 
-#include "debug/CheatCode.h"
+#include "framework/IDebugMenu.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "framework/ModuleController.h"
@@ -11,7 +11,7 @@ namespace _TovikModules {
 
 void BaseNotification::Init() {
     Engine::Debug::LogWarning("Notification: Init");
-    CheatCode* menu = Tovik::ModuleController::cheatCode();
+    IDebugMenu* menu = Tovik::ModuleController::debugMenu();
     if (!menu) {
         return;
     }

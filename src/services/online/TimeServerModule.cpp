@@ -3,7 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/time/Time.h"
 #include "engine/net/WebClient.h"
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 #include "engine/store/BuildSettings.h"
 
 #include <charconv>

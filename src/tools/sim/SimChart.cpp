@@ -10,16 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The PNG driver's font lookup keeps caches for the life of the process; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libltdl.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-    return "print_suppressions=0";
-}
-#endif
-
 namespace Tovik::Sim {
 
 namespace {

@@ -18,6 +18,7 @@ struct SceneSpec {
     std::string hints = R"(["Hints/Hand0", "Hints/Hand1", "Hints/Hand2"])";
     std::string barScale = "[4, 0.2]";
     std::string knob = R"("Bar/Knob")";
+    std::string clip; // empty: the 30-frame-a-second clip
 };
 
 // A bar of 4 units from x = -2 at y = -3, seen by a camera of orthographic size 5 (192 screen
@@ -35,7 +36,7 @@ std::string Scene(const SceneSpec& options) {
         {"name": "Hints", "children": [{"name": "Hand0"}, {"name": "Hand1"}, {"name": "Hand2"}]},
         {"name": "Player", "components": [
             {"type": "VideoPlayer", "url": ")" +
-           TestSupport::Clip("knob.mkv", FRAMES, "mjpeg") + R"("},
+           (options.clip.empty() ? TestSupport::Clip("knob.mkv", FRAMES, "mjpeg") : options.clip) + R"("},
             {"type": "MyVideoPlayer", "btnPlay": "BtnPlay", "btnPause": "BtnPause", "knob": )" +
            options.knob + R"(, "progressBar": "Bar/Fill", "progressBarBG": "Bar/BG", "timeFrame": )" +
            options.stops + R"(, "handAnim": )" + options.hints + R"(}]}]})";
@@ -183,6 +184,42 @@ TEST_F(KnobTest, AStopWindowJumpedOverByPlaybackFiresAsIfStoodOn) {
     EXPECT_EQ(video->Frame(), 22);
     EXPECT_TRUE(Shown("Hints/Hand0"));
     EXPECT_FALSE(player->videoIsPlaying);
+}
+
+// At 240 frames a second playback moves four frames a display frame: a window it crosses between
+// two checks fires, and a stop past the clip's end is told once and never fires.
+TEST_F(KnobTest, AtTwoHundredFortyFramesASecondEveryStopWindowCrossedFires) {
+    TestSupport::Clip("knob.mkv", FRAMES, "mjpeg");
+    const std::string fast = TestSupport::FfmpegClip(
+        "fast-240.mkv", "-i {in:knob.mkv} -vf \"setpts=N/240/TB\" -r 240 -c:v libx264 -g 30 {out}");
+    for (const int stop : {21, 50}) {
+        SCOPED_TRACE("stop " + std::to_string(stop));
+        TestSupport::VideoTitleHost host;
+        host.LoadSceneString(Scene(SceneSpec{"[" + std::to_string(stop) + ", 400]",
+                                             R"(["Hints/Hand0", "Hints/Hand1"])", "[4, 0.2]", R"("Bar/Knob")", fast}));
+        host.Step();
+        auto* player = host.Find("Player")->GetComponent<MyVideoPlayer>();
+        auto* video = host.Find("Player")->GetComponent<Engine::VideoPlayer>();
+        auto Shown = [&](const char* path) { return host.Find(path)->activeSelf(); };
+        std::vector<std::int64_t> seen{video->Frame()};
+        for (int i = 0; i < 100 && player->videoIsPlaying; ++i) {
+            host.Step();
+            seen.push_back(video->Frame());
+        }
+        EXPECT_FALSE(player->videoIsPlaying);
+        EXPECT_TRUE(Shown("Hints/Hand0"));
+        EXPECT_FALSE(Shown("Hints/Hand1")) << "the stop past the end never fires";
+        EXPECT_EQ(video->Frame(), stop + 2) << "carried out of the window";
+        // Playback strode over the window: no display frame stood on it.
+        EXPECT_EQ(std::count_if(seen.begin(), seen.end() - 1,
+                                [&](std::int64_t f) { return f == stop || f == stop + 1; }),
+                  0);
+        int warnings = 0;
+        for (const auto& line : host.Logs()) {
+            warnings += line.message.find("stop frames 400 lie past the clip's end (90 frames)") != std::string::npos;
+        }
+        EXPECT_EQ(warnings, 1);
+    }
 }
 
 // A stop's window is the stop and the frame after it: landing one past still pauses.

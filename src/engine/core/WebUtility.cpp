@@ -1,4 +1,4 @@
-#include "engine/net/WebUtility.h"
+#include "engine/core/WebUtility.h"
 
 #include "engine/store/BuildSettings.h"
 #include "engine/core/Debug.h"

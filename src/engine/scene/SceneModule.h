@@ -1,0 +1,21 @@
+#pragma once
+// The engine's scene/ module in one include: objects, components, transforms, the world and its
+// frame, scenes and their loader, described scene fields, the component registry, object pools.
+#include "engine/scene/AssetRef.h"
+#include "engine/scene/CloneMap.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/EngineComponents.h"
+#include "engine/scene/FieldEntries.h"
+#include "engine/scene/FieldWalker.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/JsonKind.h"
+#include "engine/scene/ObjectPools.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneEvent.h"
+#include "engine/scene/SceneFields.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
