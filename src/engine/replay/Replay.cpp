@@ -105,6 +105,10 @@ struct Reader {
     }
 };
 
+uint64_t Pair(float a, float b) {
+    return static_cast<uint64_t>(std::bit_cast<uint32_t>(a)) << 32 | std::bit_cast<uint32_t>(b);
+}
+
 // A word at a time, multiply and fold: the state is hashed every frame, so it must cost little;
 // stable across builds and machines (no library hash, no addresses).
 struct Hasher {
@@ -126,9 +130,7 @@ struct Hasher {
         }
         U64(tail);
     }
-    void F32Pair(float a, float b) {
-        U64(static_cast<uint64_t>(std::bit_cast<uint32_t>(a)) << 32 | std::bit_cast<uint32_t>(b));
-    }
+    void F32Pair(float a, float b) { U64(Pair(a, b)); }
     void Text(std::string_view s) { Bytes(s.data(), s.size()); }
 };
 
@@ -189,11 +191,13 @@ void SummariseWorld(std::vector<uint64_t>& fields, int64_t frame) {
             flags = 0;
             flagCount = 0;
         }
+        // The object's words mixed side by side, then one step of the running hash: the chain
+        // per object stays one multiply long.
         const Transform& t = go.transform();
-        transforms.F32Pair(t.localPosition.x, t.localPosition.y);
-        transforms.F32Pair(t.localPosition.z, t.localRotationZ);
-        transforms.F32Pair(t.localScale.x, t.localScale.y);
-        transforms.U64(std::bit_cast<uint32_t>(t.localScale.z));
+        transforms.U64(Pair(t.localPosition.x, t.localPosition.y) * 0x9e3779b97f4a7c15ull ^
+                       Pair(t.localPosition.z, t.localRotationZ) * 0xc2b2ae3d27d4eb4full ^
+                       Pair(t.localScale.x, t.localScale.y) * 0x165667b19e3779f9ull ^
+                       static_cast<uint64_t>(std::bit_cast<uint32_t>(t.localScale.z)) * 0xd6e8feb86659fd93ull);
         return true;
     });
     active.U64(flags);
