@@ -3,11 +3,17 @@
 // And one full frame of a UI canvas of 200 elements (images and text, 50 of them moved by
 // running tweens) drawn offscreen, against its floor: the same 200 textured rectangles drawn by
 // a hand-written loop of SDL_Renderer calls on the same renderer.
+// And the UI's own cost, without a rasteriser to hide it: a frame of 200 images in a tree four
+// levels deep, 50 moved by running tweens, on the null renderer, against a hand-written walk of
+// the same tree in plain structs computing the same rectangles, tween values and quad list.
 #include "CountingAllocator.h"
 #include "RatioReporter.h"
 #include "frame/Components.h"
 
+#include "engine/core/Application.h"
+#include "engine/null/NullRenderer.h"
 #include "engine/scene/EngineComponents.h"
+#include "engine/time/Ease.h"
 #include "engine/play/HeadlessHost.h"
 #include "engine/time/TweenManager.h"
 #include "engine/scene/World.h"
@@ -24,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,6 +40,7 @@
 
 namespace {
 double g_UIFrameAllocations = -1;
+double g_UIFrameCpuAllocations = -1;
 } // namespace
 
 namespace {
@@ -174,12 +182,234 @@ void BM_FloorDraw(benchmark::State& state) {
     }
 }
 
+// The tree of the CPU frame: 5 panels, each with 3 rows, each with 3 cells, each with 3 items
+// (5 + 15 + 45 + 135 = 200 elements), every one a rectangle with an image. Element i is placed by
+// its index among its siblings, so the engine's tree and the floor's are built from one rule.
+struct TreeSpec {
+    static constexpr int BRANCHES[4] = {5, 3, 3, 3};
+    static constexpr int TWEENS = 50;
+    static constexpr float TWEEN_SECONDS = 0.5f;
+    static Engine::Vector2 Size(int depth) {
+        constexpr float SIZES[4][2] = {{200, 1800}, {190, 560}, {180, 170}, {56, 50}};
+        return {SIZES[depth][0], SIZES[depth][1]};
+    }
+    static Engine::Vector2 Position(int depth, int sibling) {
+        switch (depth) {
+        case 0:
+            return {static_cast<float>(10 + sibling * 212), -60};
+        case 1:
+            return {5, static_cast<float>(-10 - sibling * 590)};
+        case 2:
+            return {5, static_cast<float>(-10 - sibling * 180)};
+        default:
+            return {static_cast<float>(4 + sibling * 58), -60};
+        }
+    }
+    static Engine::Color Tint(int index) { return {0.2f + 0.004f * index, 0.5f, 0.9f - 0.004f * index, 1}; }
+    static constexpr Engine::Vector2 TWEEN_OFFSET{0, -20};
+};
+
+struct UICpuWorld {
+    UICpuWorld() {
+        host.SetBackend(nullptr, &renderer);
+        Engine::World& world = Engine::World::Get();
+        Engine::GameObject& canvas = world.CreateGameObject("Canvas");
+        canvas.AddComponent<Engine::RectTransform>();
+        canvas.AddComponent<Engine::Canvas>();
+        canvas.AddComponent<Engine::CanvasScaler>();
+        int index = 0;
+        int tweens = 0;
+        Add(canvas, 0, index, tweens);
+        host.Step(3); // started, laid out, storage grown
+    }
+    void Add(Engine::GameObject& parent, int depth, int& index, int& tweens) {
+        for (int sibling = 0; sibling < TreeSpec::BRANCHES[depth]; ++sibling) {
+            Engine::GameObject& go = Engine::World::Get().CreateGameObject("E" + std::to_string(index), &parent);
+            auto& rect = go.AddComponent<Engine::RectTransform>();
+            rect.anchorMin = rect.anchorMax = {0, 1};
+            rect.pivot = {0, 1};
+            rect.sizeDelta = TreeSpec::Size(depth);
+            rect.anchoredPosition = TreeSpec::Position(depth, sibling);
+            go.AddComponent<Engine::Image>().color = TreeSpec::Tint(index);
+            if (depth == 3 && tweens < TreeSpec::TWEENS) {
+                Engine::Tweens::AnchorPos(rect, rect.anchoredPosition + TreeSpec::TWEEN_OFFSET, TreeSpec::TWEEN_SECONDS)
+                    .SetLoops(-1, Engine::LoopType::Yoyo)
+                    .SetEase(Engine::Ease::InOutSine);
+                ++tweens;
+            }
+            ++index;
+            if (depth + 1 < 4) {
+                Add(go, depth + 1, index, tweens);
+            }
+        }
+    }
+    ~UICpuWorld() { host.SetBackend(nullptr, nullptr); }
+    Engine::HeadlessHost host;
+    Engine::NullRenderer renderer;
+};
+
+void BM_UIFrameCpu(benchmark::State& state) {
+    UICpuWorld world;
+    world.host.Step(120);
+    if (Engine::World::Get().Draws().Commands().size() != 200) {
+        state.SkipWithError("the canvas did not draw 200 quads");
+        return;
+    }
+    const long before = AllocationCount();
+    long frames = 0;
+    for (auto _ : state) {
+        world.host.Step(1, 1.0 / 60.0);
+        ++frames;
+    }
+    g_UIFrameCpuAllocations = frames ? static_cast<double>(AllocationCount() - before) / frames : 0;
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(AllocationCount() - before),
+                                                            benchmark::Counter::kAvgIterations);
+}
+
+// The same tree as plain structs, walked by hand with the layout rule of a rectangle, the
+// tweens' yoyo and easing, and the quads an image emits.
+struct FloorUI {
+    struct Node {
+        Engine::Vector2 anchorMin{0, 1}, anchorMax{0, 1}, pivot{0, 1}, sizeDelta, anchoredPosition;
+        Engine::Vector2 scale{1, 1};
+        Engine::Color color;
+        int firstChild = -1;
+        int childCount = 0;
+    };
+    struct Tween {
+        int node;
+        Engine::Vector2 from, to;
+        float elapsed = 0;
+    };
+    struct Affine {
+        Engine::Vector2 scale{1, 1}, offset{0, 0};
+        Engine::Vector2 Apply(Engine::Vector2 p) const { return {p.x * scale.x + offset.x, p.y * scale.y + offset.y}; }
+    };
+
+    std::vector<Node> nodes; // numbered depth first, as they are drawn
+    std::vector<std::vector<int>> children;
+    std::vector<int> roots;
+    std::vector<Tween> tweens;
+    std::vector<Engine::Quad> quads;
+    Engine::TextureHandle white;
+    float factor = 1;
+    float screenWidth = 0, screenHeight = 0;
+
+    FloorUI(float scaleFactor, int width, int height, Engine::TextureHandle texture)
+        : white(texture), factor(scaleFactor), screenWidth(static_cast<float>(width)),
+          screenHeight(static_cast<float>(height)) {
+        int index = 0;
+        Build(-1, 0, index);
+        quads.reserve(nodes.size());
+    }
+    void Build(int parent, int depth, int& index) {
+        for (int sibling = 0; sibling < TreeSpec::BRANCHES[depth]; ++sibling) {
+            const int at = static_cast<int>(nodes.size());
+            Node node;
+            node.sizeDelta = TreeSpec::Size(depth);
+            node.anchoredPosition = TreeSpec::Position(depth, sibling);
+            node.color = TreeSpec::Tint(index);
+            nodes.push_back(node);
+            children.emplace_back();
+            (parent < 0 ? roots : children[static_cast<size_t>(parent)]).push_back(at);
+            if (depth == 3 && static_cast<int>(tweens.size()) < TreeSpec::TWEENS) {
+                tweens.push_back({at, node.anchoredPosition, node.anchoredPosition + TreeSpec::TWEEN_OFFSET});
+            }
+            ++index;
+            if (depth + 1 < 4) {
+                Build(at, depth + 1, index);
+            }
+        }
+    }
+
+    [[gnu::noinline]] void Frame(float dt) {
+        for (Tween& t : tweens) {
+            t.elapsed += dt;
+            const float cycle = std::fmod(t.elapsed, 2 * TreeSpec::TWEEN_SECONDS) / TreeSpec::TWEEN_SECONDS;
+            const float along = cycle <= 1 ? cycle : 2 - cycle;
+            const float v = Engine::EaseValue(Engine::Ease::InOutSine, along);
+            nodes[static_cast<size_t>(t.node)].anchoredPosition = {t.from.x + (t.to.x - t.from.x) * v,
+                                                                    t.from.y + (t.to.y - t.from.y) * v};
+        }
+        quads.clear();
+        Affine toScreen;
+        toScreen.scale = {factor, factor};
+        const Engine::Rect screen{0, 0, screenWidth / factor, screenHeight / factor};
+        for (int root : roots) {
+            Walk(root, toScreen, screen);
+        }
+    }
+    void Walk(int index, const Affine& parentToScreen, const Engine::Rect& parentRect) {
+        const Node& n = nodes[static_cast<size_t>(index)];
+        const Engine::Vector2 lo(parentRect.x + n.anchorMin.x * parentRect.width,
+                                 parentRect.y + n.anchorMin.y * parentRect.height);
+        const Engine::Vector2 hi(parentRect.x + n.anchorMax.x * parentRect.width,
+                                 parentRect.y + n.anchorMax.y * parentRect.height);
+        const Engine::Vector2 size((hi.x - lo.x) + n.sizeDelta.x, (hi.y - lo.y) + n.sizeDelta.y);
+        const Engine::Vector2 pivotAt(lo.x + (hi.x - lo.x) * n.pivot.x + n.anchoredPosition.x,
+                                      lo.y + (hi.y - lo.y) * n.pivot.y + n.anchoredPosition.y);
+        const Engine::Rect rect{pivotAt.x - size.x * n.pivot.x, pivotAt.y - size.y * n.pivot.y, size.x, size.y};
+        Affine local;
+        local.scale = n.scale;
+        local.offset = {pivotAt.x - n.scale.x * pivotAt.x, pivotAt.y - n.scale.y * pivotAt.y};
+        Affine toScreen;
+        toScreen.scale = {parentToScreen.scale.x * local.scale.x, parentToScreen.scale.y * local.scale.y};
+        toScreen.offset = parentToScreen.Apply(local.offset);
+        const Engine::Vector2 a = toScreen.Apply({rect.x, rect.y});
+        const Engine::Vector2 b = toScreen.Apply({rect.x + rect.width, rect.y + rect.height});
+        const Engine::Rect screenRect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                                      std::abs(b.y - a.y)};
+        if (n.color.a > 0 && screenRect.width > 0 && screenRect.height > 0) {
+            Engine::Quad quad;
+            quad.texture = white;
+            quad.dest = {screenRect.x, screenHeight - screenRect.y - screenRect.height, screenRect.width,
+                         screenRect.height};
+            quad.tint = n.color;
+            quads.push_back(quad);
+        }
+        for (int child : children[static_cast<size_t>(index)]) {
+            Walk(child, toScreen, rect);
+        }
+    }
+};
+
+void BM_FloorUIFrameCpu(benchmark::State& state) {
+    UICpuWorld world;
+    Engine::World& w = Engine::World::Get();
+    const Engine::ScreenInfo& screen = Engine::Application::Screen();
+    const float factor = w.FindObjectByPath("Canvas")->GetComponent<Engine::Canvas>()->ScaleFactor();
+    const Engine::DrawList& list = w.Draws();
+    FloorUI floor(factor, screen.width, screen.height, list.QuadAt(list.Commands()[0].index).texture);
+    floor.Frame(0);
+    // The walk must place what the engine placed (quad i is node i: both draw depth first);
+    // the tweened ones have moved since.
+    bool same = floor.quads.size() == list.Commands().size();
+    for (size_t i = 0; same && i < floor.quads.size(); ++i) {
+        const Engine::Quad& q = list.QuadAt(list.Commands()[i].index);
+        const bool tweened = std::any_of(floor.tweens.begin(), floor.tweens.end(),
+                                         [&](const FloorUI::Tween& t) { return t.node == static_cast<int>(i); });
+        same = tweened || (std::abs(q.dest.x - floor.quads[i].dest.x) < 0.01f &&
+                           std::abs(q.dest.y - floor.quads[i].dest.y) < 0.01f && q.dest.w == floor.quads[i].dest.w);
+    }
+    if (!same) {
+        state.SkipWithError("the hand-written walk does not place the engine's quads");
+        return;
+    }
+    for (auto _ : state) {
+        floor.Frame(1.0f / 60.0f);
+        benchmark::DoNotOptimize(floor.quads.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Frame)->Arg(1000);
 BENCHMARK(BM_FloorFrame)->Arg(1000);
 BENCHMARK(BM_UIFrame);
 BENCHMARK(BM_FloorDraw);
+BENCHMARK(BM_UIFrameCpu);
+BENCHMARK(BM_FloorUIFrameCpu);
 
 namespace {
 void PrintRatios(const RatioReporter& r) {
@@ -187,6 +417,10 @@ void PrintRatios(const RatioReporter& r) {
     r.PrintRatio("UIFrame/Floor", "BM_UIFrame", "BM_FloorDraw");
     if (g_UIFrameAllocations >= 0) {
         std::printf("allocs_per_frame: %g\n", g_UIFrameAllocations);
+    }
+    r.PrintRatio("UIFrameCpu/Floor", "BM_UIFrameCpu", "BM_FloorUIFrameCpu");
+    if (g_UIFrameCpuAllocations >= 0) {
+        std::printf("UIFrameCpu allocs_per_frame: %g\n", g_UIFrameCpuAllocations);
     }
 }
 } // namespace

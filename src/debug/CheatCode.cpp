@@ -200,6 +200,9 @@ void CheatCode::InitGuiParams() {
     m_ButtonDropdownSelectedStyle.alignment = Engine::TextAnchor::MiddleLeft;
     m_InputFieldStyle = skin.textField;
     m_InputFieldStyle.fontSize = FontSize();
+    // Light fields with dark text: they read on the dimmed game and on the dark menu alike.
+    m_InputFieldStyle.background = {0.93f, 0.94f, 0.97f, 1};
+    m_InputFieldStyle.textColor = {0.07f, 0.08f, 0.14f, 1};
     m_LabelTextStyle = skin.label;
     m_LabelTextStyle.fontSize = FontSize();
     m_LabelTextStyle.textColor = {1, 1, 1, 1};

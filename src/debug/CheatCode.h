@@ -111,6 +111,10 @@ public:
     bool GuiButton(Engine::RectF rect, std::string_view text, const Engine::GuiStyle* style,
                    Engine::RectF& outRect);
     void DrawRect(Engine::RectF position, Engine::Color color, std::string_view content = {});
+    // `text` as it fits in `width` pixels of `style`: whole, or cut short with "...".
+    static std::string Ellipsised(std::string_view text, const Engine::GuiStyle& style, float width);
+    // The entry list's scroll bar, as a share of the screen's width.
+    static constexpr float SCROLLBAR_SHARE = 0.05f;
 
     // Class-wide sizes, from the screen width when first used in a run (at least 8 pixels).
     static int FontSize();

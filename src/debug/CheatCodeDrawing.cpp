@@ -32,6 +32,26 @@ float ClampWidth(float value, float low, float high) {
 
 } // namespace
 
+std::string CheatCode::Ellipsised(std::string_view text, const Engine::GuiStyle& style, float width) {
+    if (style.CalcSize(text).x <= width) {
+        return std::string(text);
+    }
+    std::string cut(text);
+    while (!cut.empty()) {
+        // Whole characters only: back over UTF-8 continuation bytes.
+        do {
+            cut.pop_back();
+        } while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
+        if (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0xC0) {
+            cut.pop_back();
+        }
+        if (style.CalcSize(cut + "...").x <= width) {
+            break;
+        }
+    }
+    return cut + "...";
+}
+
 // ---- drawing -----------------------------------------------------------------------------------
 
 bool CheatCode::GuiButton(Engine::RectF rect, std::string_view text, const Engine::GuiStyle* style) {
@@ -44,13 +64,22 @@ bool CheatCode::GuiButton(Engine::RectF rect, std::string_view text, const Engin
     InitGuiParams();
     outRect = rect;
     const Engine::GuiStyle& used = style ? *style : *m_ButtonStyle;
+    std::string shown(text);
     if (outRect.w == 0) {
+        const float W = static_cast<float>(Engine::Application::Screen().width);
+        // A long label would run off the screen: the button stops at its edge (short of the
+        // list's scroll bar) and the label is cut with an ellipsis.
+        const float room = std::max(0.0f, W * (1 - SCROLLBAR_SHARE) - outRect.x);
         outRect.w = used.CalcSize(text).x + 50;
-        if (outRect.x == 0) {
+        if (outRect.w > room) {
+            // Cut to the room there is, from the left edge: centred it would reach under the bar.
+            outRect.w = room;
+            shown = Ellipsised(text, used, room - 50);
+        } else if (outRect.x == 0) {
             outRect.x = static_cast<float>(Engine::Application::Screen().width / 2) - outRect.w / 2;
         }
     }
-    return Engine::Gui::Button(outRect, text, used);
+    return Engine::Gui::Button(outRect, shown, used);
 }
 
 void CheatCode::DrawRect(Engine::RectF position, Engine::Color color, std::string_view content) {
@@ -122,7 +151,7 @@ void CheatCode::DrawCheatCodeList(float W, float H) {
     m_InputSearchString =
         Engine::Gui::TextField({W - 320, 20, 300, BtnH}, m_InputSearchString, m_InputFieldStyle);
     Engine::Gui::Label({W - 470, 20, 150, BtnH}, "Search", m_LabelTextStyle);
-    Engine::Gui::Skin().verticalScrollbarWidth = 0.05f * W;
+    Engine::Gui::Skin().verticalScrollbarWidth = SCROLLBAR_SHARE * W;
 
     const std::string search = Lower(m_InputSearchString);
     std::vector<CheatCodeParamPtr> shown;

@@ -51,6 +51,27 @@ namespace Tovik {
 namespace {
 
 const bool s_Rules = Engine::BuildSettings::Declare("tracking_analytics.url", Engine::SettingRule::HttpAddress());
+// For a development run against a local server: a check mode for this run only (the stored one
+// is kept as it is), and one location request at start.
+const bool s_DevRules =
+    Engine::BuildSettings::Declare("time_server.check_mode",
+                                   Engine::SettingRule::OneOf({"offline", "online", "mix"}).OrEmpty()) &&
+    Engine::BuildSettings::Declare("location.ask_at_start", Engine::SettingRule::OneOf({"0", "1"}).OrEmpty());
+
+// The run's check mode: the setting's when it holds one, else the stored one.
+TimeCheckType CheckModeForRun(TimeCheckType stored) {
+    const std::string mode = Engine::BuildSettings::GetOr("time_server.check_mode", "");
+    if (mode == "offline") {
+        return TimeCheckType::AllOffline;
+    }
+    if (mode == "online") {
+        return TimeCheckType::AllOnline;
+    }
+    if (mode == "mix") {
+        return TimeCheckType::Mix;
+    }
+    return stored;
+}
 
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
@@ -275,7 +296,19 @@ void ServicesController::BehaviourAwake() {
     InitServices();
 
     m_TimeServer->SetServerURL(m_DataSecure->GetString(SERVER_URL_KEY, TimeServerModule::REQUEST_URL()));
-    m_TimeServer->SetCheckType(m_ServiceData->timeCheckType);
+    m_TimeServer->SetCheckType(CheckModeForRun(m_ServiceData->timeCheckType));
+    if (Engine::BuildSettings::GetOr("location.ask_at_start", "") == "1") {
+        m_Location->RequestInfo([self = Engine::Ref<ServicesController>(this)](bool success) {
+            ServicesController* hub = self.Get();
+            if (!hub) {
+                return;
+            }
+            IUserLocation& location = *hub->m_Location;
+            Engine::Debug::Log(success ? "Location: " + location.GetCountryCode() + " (region \"" +
+                                             location.GetRegion() + "\")"
+                                       : std::string("Location: not known"));
+        });
+    }
     Engine::Ref<ServicesController> self(this);
     m_TimeServer->RequestTimeAuto(60, [self](bool success) {
         if (ServicesController* hub = self.Get()) {

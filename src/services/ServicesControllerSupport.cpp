@@ -15,6 +15,21 @@
 
 namespace Tovik {
 
+namespace {
+
+// The phone's mail app would put the player's own address; on the desktop it is this setting.
+constexpr std::string_view DEFAULT_MAIL_FROM = "Tovik player <player@localhost>";
+
+const bool s_Rules = Engine::BuildSettings::Declare(
+    "support.mail_from", Engine::SettingRule{[](std::string_view value) -> std::optional<std::string> {
+                             if (Engine::MailComposer::IsValidMailbox(value)) {
+                                 return std::nullopt;
+                             }
+                             return std::string("must be an address or \"Name <address>\"");
+                         }}.OrEmpty());
+
+} // namespace
+
 std::filesystem::path ServicesController::LogFilePath() {
     return Engine::Application::PersistentDataPath() / "log.txt";
 }
@@ -58,6 +73,10 @@ std::string ServicesController::EmailBody() const {
 void ServicesController::SendEmail() {
     const bool written = SaveLogToFile();
     Engine::MailMessage message;
+    message.from = Engine::BuildSettings::GetOr("support.mail_from", "");
+    if (message.from.empty()) {
+        message.from = DEFAULT_MAIL_FROM;
+    }
     message.to = Engine::BuildSettings::GetOr("support.email", "");
     message.subject = EmailSubject();
     message.body = EmailBody();

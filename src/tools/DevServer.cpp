@@ -98,6 +98,73 @@ void DropConnection(const httplib::Request& req) {
     ::closedir(dir);
 }
 
+// A record line as JSON that always reads back: request text that is not UTF-8 (a path or a form
+// value is whatever the client sent) has each broken sequence replaced by U+FFFD.
+void AppendRecordJson(std::string& out, const boost::json::value& value) {
+    if (const auto* text = value.if_string()) {
+        JsonDetail::AppendJsonString(out, *text);
+    } else if (const auto* object = value.if_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : *object) {
+            out += first ? "" : ",";
+            first = false;
+            JsonDetail::AppendJsonString(out, key);
+            out += ':';
+            AppendRecordJson(out, member);
+        }
+        out += '}';
+    } else if (const auto* array = value.if_array()) {
+        out += '[';
+        for (size_t i = 0; i < array->size(); ++i) {
+            out += i == 0 ? "" : ",";
+            AppendRecordJson(out, (*array)[i]);
+        }
+        out += ']';
+    } else {
+        out += boost::json::serialize(value);
+    }
+}
+
+// Set once a request is recorded, so the after-reply hook records only what no handler did. A
+// connection is served on one thread from start to end, and a failed write ends it.
+thread_local bool t_Recorded = false;
+
+// Each connection starts unrecorded, whatever the thread's last connection left behind.
+class RecordingThreadPool : public httplib::ThreadPool {
+public:
+    using httplib::ThreadPool::ThreadPool;
+    void enqueue(std::function<void()> fn) override {
+        httplib::ThreadPool::enqueue([fn = std::move(fn)] {
+            t_Recorded = false;
+            fn();
+        });
+    }
+};
+
+// Methods each path answers; any other method there is a 405.
+std::string_view AllowedMethods(std::string_view path) {
+    if (path == DevServer::TIME_PATH || path == DevServer::LOCATION_PATH) {
+        return "GET, HEAD";
+    }
+    if (path == DevServer::TRACKING_PATH || path == DevServer::SHEET_PATH) {
+        return "POST";
+    }
+    return {};
+}
+
+bool MethodAllowed(std::string_view allowed, std::string_view method) {
+    size_t start = 0;
+    while (start < allowed.size()) {
+        size_t end = allowed.find(", ", start);
+        if (allowed.substr(start, end == std::string_view::npos ? end : end - start) == method) {
+            return true;
+        }
+        start = end == std::string_view::npos ? allowed.size() : end + 2;
+    }
+    return false;
+}
+
 } // namespace
 
 struct DevServer::Impl {
@@ -132,7 +199,9 @@ struct DevServer::Impl {
         for (auto& [key, value] : extra) {
             line[key] = std::move(value);
         }
-        std::string text = boost::json::serialize(line);
+        std::string text;
+        AppendRecordJson(text, line);
+        t_Recorded = true;
         std::lock_guard lock(mutex);
         if (recordFile.is_open()) {
             recordFile << text << '\n' << std::flush;
@@ -189,8 +258,18 @@ struct DevServer::Impl {
     }
 
     httplib::Server::HandlerResponse BeforeRouting(const httplib::Request& req, httplib::Response& res) {
+        t_Recorded = false;
         if (DeclaredTooLarge(req)) {
             TooLarge(req, res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const std::string_view allowed = AllowedMethods(req.path);
+        if (!allowed.empty() && !MethodAllowed(allowed, req.method)) {
+            res.status = 405;
+            res.set_header("Allow", std::string(allowed));
+            res.set_content(req.method + " is not served here; " + req.path + " takes " + std::string(allowed),
+                            "text/plain");
+            Record(req, 405, {});
             return httplib::Server::HandlerResponse::Handled;
         }
         return ApplyFault(req, res);
@@ -323,6 +402,9 @@ struct DevServer::Impl {
             return fail(400, "the body is not a JSON object");
         }
         if (!token || options.token.empty() || *token != options.token) {
+            // The token travels in the body, not in an Authorization header: the challenge names
+            // a scheme of its own.
+            res.set_header("WWW-Authenticate", "Token realm=\"tovik-devserver sheet proxy\"");
             return fail(401, "wrong or missing token");
         }
         if (!sheetUrl || format.value_or("") != "jsonarray") {
@@ -405,8 +487,22 @@ bool DevServer::Start(std::string* error) {
     // Slow replies and stalled clients hold a thread each; enough of them, and a short read
     // timeout, that a flood of them does not starve the others.
     s.server.new_task_queue = [] {
-        return new httplib::ThreadPool(THREADS);
+        return new RecordingThreadPool(THREADS);
     };
+    // Only SO_REUSEADDR (a restart binds while old connections linger): the library's default adds
+    // SO_REUSEPORT, which lets a second server bind the same port and take half the requests.
+    s.server.set_socket_options([](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    // What no handler recorded (an unknown path, a request that does not parse) is recorded once
+    // its reply is written.
+    s.server.set_logger([&s](const httplib::Request& req, const httplib::Response& res) {
+        if (!t_Recorded) {
+            s.Record(req, res.status, {});
+        }
+        t_Recorded = false;
+    });
     s.server.set_keep_alive_timeout(2);
     s.server.set_read_timeout(READ_TIMEOUT_SECONDS);
     s.server.set_payload_max_length(s.options.maxBodyBytes);
@@ -440,7 +536,8 @@ bool DevServer::Start(std::string* error) {
     }
     if (s.port <= 0) {
         if (error) {
-            *error = "cannot listen on 127.0.0.1:" + std::to_string(s.options.port);
+            *error = "cannot listen on 127.0.0.1:" + std::to_string(s.options.port) +
+                     (s.options.port == 0 ? "" : " (is another server using that port?)");
         }
         return false;
     }

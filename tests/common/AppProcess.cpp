@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 pid_t Spawn(const std::string& app, const std::vector<std::string>& args,
             const std::vector<std::string>& extraEnv, const fs::path& out, const fs::path& err,
             const fs::path& workDir = {}) {
-    const std::string path = std::string(TOVIK_APPS_DIR) + "/" + app;
+    const std::string path = app.starts_with('/') ? app : std::string(TOVIK_APPS_DIR) + "/" + app;
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -89,6 +89,14 @@ AppRun RunApp(const std::string& app, const std::vector<std::string>& args,
     run.out = ReadFile(dir / "out");
     run.err = ReadFile(dir / "err");
     return run;
+}
+
+AppRun RunPython(const std::string& script, const std::vector<std::string>& args) {
+    TempDir dir;
+    WriteFile(dir / "script.py", script);
+    std::vector<std::string> all{(dir / "script.py").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunApp("/usr/bin/python3", all);
 }
 
 BackgroundApp::BackgroundApp(const std::string& app, const std::vector<std::string>& args)

@@ -15,13 +15,17 @@ struct AppRun {
     std::string err;
 };
 
-// `app` is a name under the build's apps folder; `env` adds NAME=VALUE entries; `workDir`, when
+// `app` is a name under the build's apps folder (or an absolute path to any program); `env` adds NAME=VALUE entries; `workDir`, when
 // given, is the child's current folder; `stdoutTo`, when given, takes the standard output instead
 // of AppRun::out (a file, or /dev/full to fail every write).
 AppRun RunApp(const std::string& app, const std::vector<std::string>& args,
               const std::vector<std::string>& env = {},
               std::chrono::milliseconds limit = std::chrono::seconds(60),
               const std::filesystem::path& workDir = {}, const std::filesystem::path& stdoutTo = {});
+
+// python3 running `script` with `args`: the standard library's readers (json, email) check what
+// the apps write.
+AppRun RunPython(const std::string& script, const std::vector<std::string>& args);
 
 class BackgroundApp {
 public:

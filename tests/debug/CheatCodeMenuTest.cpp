@@ -211,6 +211,53 @@ TEST_F(CheatCodeMenuTest, DrawnEntriesReactToPressesAndTheSearchFilters) {
     EXPECT_TRUE(menu->GetCheatCodeParam("Hide FPS"));
 }
 
+TEST_F(CheatCodeMenuTest, ALongEntryStopsAtTheScreensEdgeCutWithAnEllipsisAndTheWheelScrollsTheList) {
+    const std::string longLabel(400, 'W');
+    int presses = 0;
+    menu->AddCheatCodeButton(longLabel, [&](CheatCodeParam&) { ++presses; });
+    for (int i = 0; i < 40; ++i) {
+        menu->AddCheatCodeButton("Filler " + std::to_string(i), nullptr);
+    }
+    Unlock();
+    host.Step();
+    TapGui(W - 170, 20 + BtnH() / 2); // the search field: the long entry alone
+    host.Text("wwww");
+    host.Step(2);
+    // The button takes the screen short of the scroll bar; its left end is still pressable.
+    TapGui(10, RowY(0) + BtnH() / 2);
+    EXPECT_EQ(presses, 1);
+    TapGui(W * 0.97f, RowY(0) + BtnH() / 2); // the scroll bar's strip is not the button
+    EXPECT_EQ(presses, 1);
+    TapGui(W - 170, 20 + BtnH() / 2);
+    for (int i = 0; i < 4; ++i) {
+        host.Key(Engine::KeyCode::Backspace, true);
+        host.Step();
+        host.Key(Engine::KeyCode::Backspace, false);
+        host.Step();
+    }
+    EXPECT_EQ(menu->InputSearchString(), "");
+    const std::string shown = CheatCode::Ellipsised(longLabel, Engine::Gui::Skin().button, 300);
+    EXPECT_TRUE(shown.ends_with("...")) << shown;
+    EXPECT_LE(Engine::Gui::Skin().button.CalcSize(shown).x, 300);
+    EXPECT_EQ(CheatCode::Ellipsised("Short", Engine::Gui::Skin().button, 300), "Short");
+    EXPECT_EQ(CheatCode::Ellipsised("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", Engine::Gui::Skin().button, 1), "...")
+        << "whole characters go, never half of one";
+
+    // The wheel over the list moves it down the entries, and the list keeps the offset.
+    host.PointerMove({W / 2, H - H / 2});
+    host.Step();
+    EXPECT_EQ(menu->ScrollOffset().y, 0);
+    host.Wheel({0, -3});
+    host.Step(2);
+    const float scrolled = menu->ScrollOffset().y;
+    EXPECT_GT(scrolled, 0);
+    host.Step(3);
+    EXPECT_EQ(menu->ScrollOffset().y, scrolled);
+    host.Wheel({0, 3});
+    host.Step(2);
+    EXPECT_LT(menu->ScrollOffset().y, scrolled);
+}
+
 TEST_F(CheatCodeMenuTest, DropdownsOpenAListUnderTheButtonAndPickAnOption) {
     auto options = std::make_shared<std::vector<std::string>>();
     for (int i = 0; i < 12; ++i) {

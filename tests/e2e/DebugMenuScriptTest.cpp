@@ -71,16 +71,16 @@ TEST(DebugMenuScript, TheGestureAndCodeOpenTheMenuAndSetLevelIsKept) {
         }
     }
 
-    // The prompt's code field over the game; the list's "Close" button over its dark veil; the
-    // "Set Level" row; and the game again without the veil.
+    // The prompt's code field, light over the game; the list's "Close" button over its dark veil;
+    // the "Set Level" row; and the game again without the veil.
     const Rgb field = PixelAt(folder / "debug-menu-prompt.png", 540, 300);
-    EXPECT_TRUE(Near(field, 0.08f, 0.08f, 0.09f)) << field.r << "," << field.g << "," << field.b;
+    EXPECT_TRUE(Near(field, 0.93f, 0.94f, 0.97f)) << field.r << "," << field.g << "," << field.b;
     EXPECT_TRUE(Near(PixelAt(folder / "debug-menu-list.png", 30, 30), 0.22f, 0.24f, 0.28f));
     // After the search, "Set LEVEL_WIN" is the second row.
     EXPECT_TRUE(Near(PixelAt(folder / "debug-menu-level.png", 540, 295), 0.22f, 0.24f, 0.28f));
     // The in-game lose button, beside the list's rows: half as bright under the veil.
-    const Rgb veiled = PixelAt(folder / "debug-menu-list.png", 940, 1640);
-    const Rgb plain = PixelAt(folder / "debug-menu-closed.png", 940, 1640);
+    const Rgb veiled = PixelAt(folder / "debug-menu-list.png", 890, 1380);
+    const Rgb plain = PixelAt(folder / "debug-menu-closed.png", 890, 1380);
     EXPECT_GT(plain.Sum(), 300);
     EXPECT_LT(veiled.Sum() * 10, plain.Sum() * 7) << veiled.Sum() << " vs " << plain.Sum();
     EXPECT_FALSE(Near(PixelAt(folder / "debug-menu-closed.png", 30, 30), 0.22f, 0.24f, 0.28f));

@@ -92,12 +92,12 @@ TEST(ThreeLevels, TheShippedScriptPlaysThreeLevelsAndTheGameKeepsAndReportsThem)
 
     // What a player saw: the consent panel's accept button, the in-game win button, the win
     // screen's next button, the lose screen's retry button, and the in-game screen again.
-    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-consent.png", 250, 1525), 0.2f, 0.7f, 0.3f));
-    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-level1.png", 130, 1640), 0.2f, 0.7f, 0.3f));
-    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-win1.png", 310, 1160), 0.2f, 0.7f, 0.3f));
-    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-lose2.png", 310, 1160), 0.9f, 0.5f, 0.1f));
-    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-level3.png", 130, 1640), 0.2f, 0.7f, 0.3f));
-    EXPECT_FALSE(Near(PixelAt(folder / "three-levels-level3.png", 310, 1160), 0.2f, 0.7f, 0.3f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-consent.png", 250, 1500), 0.22f, 0.74f, 0.42f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-level1.png", 190, 1380), 0.22f, 0.74f, 0.42f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-win1.png", 340, 1550), 0.22f, 0.74f, 0.42f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-lose2.png", 340, 1550), 1.0f, 0.6f, 0.16f));
+    EXPECT_TRUE(Near(PixelAt(folder / "three-levels-level3.png", 190, 1380), 0.22f, 0.74f, 0.42f));
+    EXPECT_FALSE(Near(PixelAt(folder / "three-levels-level3.png", 340, 1550), 0.22f, 0.74f, 0.42f));
 }
 
 } // namespace

@@ -57,8 +57,8 @@ int RunGame(std::vector<std::string> args, const fs::path& output, const fs::pat
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The number on the plane: 10.8 x 6.075 units centred 2 units above the middle, seen by a camera
-// of orthographic size 9.6 (100 reference pixels a unit, on a 1080 x 1920 reference screen).
+// The number on the plane: 10.8 x 6.075 units along the top edge, seen by a camera of
+// orthographic size 9.6 (100 reference pixels a unit, on a 1080 x 1920 reference screen).
 std::optional<int> FrameOnThePlane(const fs::path& screenshot) {
     SDL_Surface* loaded = IMG_Load(screenshot.c_str());
     if (!loaded) {
@@ -67,7 +67,7 @@ std::optional<int> FrameOnThePlane(const fs::path& screenshot) {
     SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     const double scale = image->w / 1080.0;
-    const int top = static_cast<int>((960 - 200 - 607.5 / 2) * scale + 0.5);
+    const int top = 0;
     const int height = static_cast<int>(607.5 * scale);
     auto number = Tovik::FrameBlocks::Read(static_cast<const std::uint8_t*>(image->pixels), image->pitch, 4,
                                            0, top, image->w, height);
@@ -97,18 +97,18 @@ TEST(VideoScene, TheShippedSceneShowsTheFrameTheClockHasReachedAndPausesAtTheFir
     }
 }
 
-// The knob starts at the bar's left end, (90, 1260) on the reference screen, and a frame of the
+// The knob starts at the bar's left end, (90, 880) on the reference screen, and a frame of the
 // 360 is 2.5 pixels of the 900-pixel bar: x = 90 + 2.5 * (frame + 0.4) lands inside the frame.
 TEST(VideoScene, DraggingTheKnobShowsTheFrameUnderItInTheScreenshots) {
     TestSupport::TempDir folder;
     const std::vector<int> frames = {84, 204, 30, 31, 32};
-    std::string script = "wait 0.2\nclick Consent/Canvas/Panel/BtnAccept\nwait 0.3\npress 90 1260\n";
+    std::string script = "wait 0.2\nclick Consent/Canvas/Panel/BtnAccept\nwait 0.3\npress 90 880\n";
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const int x = static_cast<int>(90 + 2.5 * (frames[i] + 0.4) + 0.5);
-        script += "move " + std::to_string(x) + " 1260\nscreenshot " +
+        script += "move " + std::to_string(x) + " 880\nscreenshot " +
                   (folder / ("drag-" + std::to_string(i) + ".png")).string() + "\n";
     }
-    script += "release 170 1260\nwait 0.1\nquit\n";
+    script += "release 170 880\nwait 0.1\nquit\n";
     TestSupport::WriteFile(folder / "scrub.play", script);
     const fs::path log = folder / "log.txt";
     ASSERT_EQ(RunGame({"--headless", "--data-dir", (folder / "data").string(), "--script",

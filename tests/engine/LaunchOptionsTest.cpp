@@ -67,6 +67,11 @@ TEST(LaunchOptions, ParsesEveryFlagInBothSpellings) {
         {{"--version"},
          [](const LaunchOptions& o) {
              EXPECT_TRUE(o.version && !o.help);
+             EXPECT_FALSE(o.size);
+         }},
+        {{"--size", "1536x2048"},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.size, std::make_pair(1536, 2048));
          }},
     };
     for (const auto& c : cases) {
@@ -96,6 +101,11 @@ TEST(LaunchOptions, RejectsBadCommandLinesNamingTheFlag) {
         {{"--screenshot-at", "0:a.png"},
          "--screenshot-at: expected N:FILE with N a whole number of at least 1, got '0:a.png'"},
         {{"--data-dir", ""}, "--data-dir: expects a value, got none"},
+        {{"--size", "1080"}, "--size: expected WxH, each a whole number from 64 to 8192, got '1080'"},
+        {{"--size", "1080x"}, "--size: expected WxH, each a whole number from 64 to 8192, got '1080x'"},
+        {{"--size", "63x1920"}, "--size: expected WxH, each a whole number from 64 to 8192, got '63x1920'"},
+        {{"--size", "1080x8193"}, "--size: expected WxH, each a whole number from 64 to 8192, got '1080x8193'"},
+        {{"--size", "-1080x1920"}, "--size: expected WxH, each a whole number from 64 to 8192, got '-1080x1920'"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -112,8 +122,12 @@ TEST(LaunchOptions, AppliesToTheApplicationAndSettingsAndFindsTheSceneUnderTheAs
     Engine::HeadlessHost host; // its own context: the facts and settings set here end with it
     const auto dataDir = host.DataDir() / "chosen";
     auto o = LaunchOptions::Parse(
-        {"--editor", "--platform", "android", "--data-dir", dataDir.string(), "--set", "launch.test=on"});
+        {"--editor", "--platform", "android", "--data-dir", dataDir.string(), "--set", "launch.test=on", "--size",
+         "1080x2340"});
     o.Apply();
+    const Engine::ScreenInfo& screen = Engine::Application::Screen();
+    EXPECT_EQ(std::make_pair(screen.width, screen.height), std::make_pair(1080, 2340));
+    EXPECT_EQ(screen.safeHeight, 2340); // the whole screen is safe
     EXPECT_TRUE(Engine::Application::IsEditor());
     EXPECT_EQ(Engine::Application::Platform(), Engine::RuntimePlatform::Android);
     EXPECT_EQ(Engine::Application::PersistentDataPath(), dataDir);

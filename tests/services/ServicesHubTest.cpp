@@ -578,6 +578,49 @@ TEST_F(ServicesHubTest, TheTrackingFormAndTheServerTimeGoToTheConfiguredServer) 
     Engine::WebClient::Reset();
 }
 
+TEST_F(ServicesHubTest, ADevelopmentRunAsksTheServerWithoutChangingTheStoredMode) {
+    struct Case {
+        const char* checkMode;
+        const char* askLocation;
+        int timeRequests;
+        int locationRequests;
+    };
+    // Out of the box the stored mode never asks; the run's settings ask the time on the automatic
+    // routine and the location once.
+    assets.Write("config/services.json", "{}");
+    for (const Case& c : {Case{"", "0", 0, 0}, Case{"online", "1", 1, 1}, Case{"offline", "1", 0, 1}}) {
+        SCOPED_TRACE(c.checkMode);
+        TestSupport::LoopbackServer server;
+        server->SetTime(1600000000);
+        server->SetCountry("DE");
+        {
+            TestSupport::FrameworkHost fresh;
+            assets.Apply();
+            server.PointSettingsHere();
+            Engine::BuildSettings::Set("time_server.check_mode", c.checkMode);
+            Engine::BuildSettings::Set("location.ask_at_start", c.askLocation);
+            fresh.LoadSceneString(SceneWith({HubObject(), DataObject()}));
+            Engine::Debug::SetFilterLogType(Engine::LogType::Log);
+            auto& hub = *fresh.Find("EventController/Services")->GetComponent<ServicesController>();
+            fresh.Step(3);
+            int time = 0, location = 0;
+            for (const std::string& r : server->Records()) {
+                time += r.find(R"("path":"/helper/get_time_utc")") != std::string::npos;
+                location += r.find(R"("path":"/json/")") != std::string::npos;
+            }
+            EXPECT_EQ(time, c.timeRequests);
+            EXPECT_EQ(location, c.locationRequests);
+            EXPECT_EQ(hub.TimeServer()->IsHaveTimeNow(), c.timeRequests > 0);
+            EXPECT_EQ(fresh.HasLog("Location: DE (region \"gdpr\")"), c.locationRequests > 0);
+            hub.SaveData();
+            EXPECT_EQ(hub.GetServiceData()->timeCheckType, TimeCheckType::AllOffline);
+            EXPECT_EQ(hub.DataSecure()->GetObject(ServicesController::SERVICE_DATA_KEY, ServiceData{}).timeCheckType,
+                      TimeCheckType::AllOffline);
+            Engine::WebClient::Reset();
+        }
+    }
+}
+
 TEST_F(ServicesHubTest, EachAdsDoneStartsALoadingLoopUnlessNoAdsIsStored) {
     Engine::Application::SetEditor(true);
     ServicesController& hub = Load();

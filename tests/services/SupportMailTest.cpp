@@ -2,6 +2,7 @@
 // mail handed to the composer.
 #include "HubFixture.h"
 
+#include "common/AppProcess.h"
 #include "common/TempDir.h"
 #include "common/TestLog.h"
 #include "data/IJsonService.h"
@@ -45,6 +46,40 @@ std::string Decipher(const std::string& marked) {
         text.pop_back();
     }
     return text;
+}
+
+// The message as a standard mail parser reads it (python3's email package, strict policy), plus
+// what a reader checks by line: the longest line and encoded word, and every defect found.
+constexpr const char* READ_MAIL = R"(import email, json, re, sys
+from email import policy
+raw = open(sys.argv[1], 'rb').read()
+msg = email.message_from_bytes(raw, policy=policy.default)
+defects = [str(d) for d in msg.defects]
+for part in msg.walk():
+    defects += [str(d) for d in part.defects]
+    for _, value in part.items():
+        defects += [str(d) for d in value.defects]
+text = raw.decode('utf-8')
+parts = list(msg.iter_attachments())
+print(json.dumps({
+    'from': str(msg['From']), 'from_name': msg['From'].addresses[0].display_name,
+    'from_address': msg['From'].addresses[0].addr_spec, 'to': str(msg['To']), 'subject': str(msg['Subject']),
+    'message_id': str(msg['Message-ID']), 'date': str(msg['Date']),
+    'body': msg.get_body(('plain',)).get_content().replace('\r\n', '\n'),
+    'attachments': [[p.get_filename(), p.get_content().decode('utf-8')] for p in parts],
+    'defects': defects,
+    'headers_ascii': all(v.isascii() for p in msg.walk() for _, v in p.raw_items()),
+    'longest_line': max(len(line) for line in text.split('\r\n')),
+    'longest_word': max([0] + [len(w) for w in re.findall(r'=\?[^?]*\?[BQbq]\?[^?]*\?=', text)]),
+}))
+)";
+
+boost::json::object ReadMail(const std::filesystem::path& eml) {
+    TestSupport::AppRun run = TestSupport::RunPython(READ_MAIL, {eml.string()});
+    boost::system::error_code ec;
+    boost::json::value parsed = boost::json::parse(run.out, ec);
+    EXPECT_FALSE(ec) << run.out << run.err;
+    return ec || !parsed.is_object() ? boost::json::object{} : parsed.as_object();
 }
 
 class SupportMailTest : public HubFixture {
@@ -154,7 +189,68 @@ TEST_F(SupportMailTest, MailIsWrittenToTheOutboxWithTheSubjectOfThePlatform) {
         EXPECT_NE(eml.find("Subject: " + product + c.subject + "\r\n"), std::string::npos) << eml;
         EXPECT_NE(eml.find(product + " version: " + Engine::Application::Version() + "\r\n\r\nHello, \r\n"),
                   std::string::npos);
-        EXPECT_NE(eml.find("filename=\"log.txt\""), std::string::npos);
+        boost::json::object mail = ReadMail(files[0]);
+        EXPECT_EQ(mail["from"], "Tovik player <player@localhost>");
+        EXPECT_TRUE(mail["message_id"].as_string().ends_with("@localhost>")) << mail["message_id"];
+        EXPECT_EQ(mail["attachments"].as_array().at(0).as_array().at(0), "log.txt");
+        EXPECT_EQ(mail["defects"].as_array().size(), 0u) << mail["defects"];
+    }
+}
+
+TEST_F(SupportMailTest, AStandardParserReadsLongAndNonAsciiHeadersBackWhole) {
+    TestSupport::TempDir dir;
+    Engine::MailComposer::SetProgram("no-such-mail-program-on-this-path");
+    struct Case {
+        const char* from;
+        const char* fromName;
+        const char* subject;
+        const char* attachment;
+    };
+    const Case cases[] = {
+        // Long enough for several encoded words, with multi-byte characters at every cut.
+        {"Joueur d’Élodie <player@localhost>", "Joueur d’Élodie",
+         "Tovik – Ünïcödé Support für Spieler: ÄÖÜ äöü ß € ✓ 日本語のサポート依頼 ✓ ÄÖÜ äöü ß € ✓ 日本語",
+         "journal d’événements – très long nom de fichier pour l’équipe de support ✓.txt"},
+        {"player@localhost", "", "Plain =?UTF-8?B?bm90?= text that only looks encoded",
+         "a name with \"quotes\" and \\ in it.txt"},
+        {"Tovik player, Inc. <player@example.com>", "Tovik player, Inc.",
+         "A plain ASCII subject long enough that it has to fold over more than one header line to fit",
+         "log.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject);
+        std::filesystem::remove_all(host.DataDir() / "outbox");
+        const std::filesystem::path attachment = dir / c.attachment;
+        TestSupport::WriteFile(attachment, "attached ✓");
+        Engine::MailMessage message{c.from, "help@example.com", c.subject, "Hello ✓\nsecond line", {attachment},
+                                    "Support – ✓"};
+        Engine::MailComposer::Result result = Engine::MailComposer::Compose(message);
+        ASSERT_FALSE(result.eml.empty());
+        boost::json::object mail = ReadMail(result.eml);
+        EXPECT_EQ(mail["from_name"], c.fromName);
+        EXPECT_TRUE(std::string_view(c.from).find(mail["from_address"].as_string()) != std::string_view::npos);
+        EXPECT_EQ(mail["to"], "help@example.com");
+        EXPECT_EQ(mail["subject"], c.subject);
+        EXPECT_FALSE(mail["date"].as_string().empty());
+        EXPECT_TRUE(mail["message_id"].as_string().starts_with("<"));
+        EXPECT_EQ(mail["body"], "Hello ✓\nsecond line");
+        EXPECT_EQ(boost::json::serialize(mail["attachments"]),
+                  boost::json::serialize(boost::json::array{boost::json::array{c.attachment, "attached ✓"}}));
+        EXPECT_EQ(mail["defects"].as_array().size(), 0u) << mail["defects"];
+        EXPECT_EQ(mail["headers_ascii"], true);
+        EXPECT_LE(mail["longest_line"].as_int64(), 78);
+        EXPECT_LE(mail["longest_word"].as_int64(), 75);
+    }
+    // Two mails never share a message id.
+    Engine::MailMessage message{"player@localhost", "help@example.com", "s", "b", {}, ""};
+    EXPECT_NE(ReadMail(Engine::MailComposer::Compose(message).eml)["message_id"],
+              ReadMail(Engine::MailComposer::Compose(message).eml)["message_id"]);
+
+    for (const char* from : {"", "Name <>", "Name <a@b", "\"Quoted\" <a@b.c>", "a@b.c\r\nBcc: x@y.z", "<a@b..c>"}) {
+        SCOPED_TRACE(from);
+        EXPECT_FALSE(Engine::MailComposer::IsValidMailbox(from));
+        Engine::MailMessage bad{from, "help@example.com", "s", "b", {}, ""};
+        EXPECT_TRUE(Engine::MailComposer::Compose(bad).eml.empty());
     }
 }
 
@@ -168,6 +264,7 @@ TEST_F(SupportMailTest, TheMailProgramGetsTheMessageAsArgumentsWithoutAShell) {
     Engine::MailComposer::SetProgram(program.string());
 
     Engine::MailMessage message;
+    message.from = "player@localhost";
     message.to = "help@example.com";
     message.subject = "Game $(touch pwned) ; `id` Support";
     message.body = "line one\nline two";
@@ -198,14 +295,14 @@ TEST_F(SupportMailTest, BadAddressesAndArgumentsStartNothing) {
     for (const char* address : addresses) {
         SCOPED_TRACE(address);
         EXPECT_FALSE(Engine::MailComposer::IsValidAddress(address));
-        Engine::MailMessage message{address, "Subject", "Body", {}, "Support"};
+        Engine::MailMessage message{"player@localhost", address, "Subject", "Body", {}, "Support"};
         Engine::MailComposer::Result result = Engine::MailComposer::Compose(message);
         EXPECT_FALSE(result.started);
         EXPECT_TRUE(result.eml.empty());
     }
     for (const char* subject : {"-x", "a\rb", "a\nBcc: y@example.com"}) {
         SCOPED_TRACE(subject);
-        Engine::MailMessage message{"help@example.com", subject, "Body", {}, "Support"};
+        Engine::MailMessage message{"player@localhost", "help@example.com", subject, "Body", {}, "Support"};
         EXPECT_FALSE(Engine::MailComposer::Compose(message).started);
     }
     Engine::MailComposer::WaitForChildren();

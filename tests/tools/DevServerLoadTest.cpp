@@ -1,6 +1,12 @@
-// The development server under hostile load: stalled clients, bodies over the cap, and a record
-// list that does not grow without end. Raw loopback sockets, so the client does exactly the harm.
+// The development server at the socket: hostile load (stalled clients, bodies over the cap, a
+// record list that does not grow without end), what it answers to requests it does not serve, its
+// record read back by a standard JSON reader, and a port it does not share. Raw loopback sockets,
+// so the client sends exactly the bytes under test.
+#include "common/AppProcess.h"
 #include "common/LoopbackServer.h"
+#include "common/TempDir.h"
+
+#include <boost/json.hpp>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -180,6 +186,96 @@ TEST(DevServerLoad, TheRecordListKeepsTheNewest) {
                   std::string::npos)
             << records[static_cast<size_t>(i)];
     }
+}
+
+std::string Get(std::string_view method, std::string_view path) {
+    return std::string(method) + " " + std::string(path) +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+}
+
+TEST(DevServerProtocol, EveryRequestIsOneRecordLineThatAStandardReaderReads) {
+    TestSupport::TempDir dir;
+    Tovik::DevServerOptions options;
+    options.recordFile = dir / "record.jsonl";
+    options.token = "rightToken";
+    TestSupport::LoopbackServer server(options);
+
+    struct Case {
+        std::string request;
+        int status;
+        std::string header; // a header line the reply must hold
+    };
+    const std::string sheetBody = R"({"token":"wrong","sheetUrl":"x","format":"jsonarray"})";
+    const Case cases[] = {
+        // Form values that are not UTF-8, percent-encoded and raw.
+        {Post(Tovik::DevServer::TRACKING_PATH, "bad=%ff%fe&ok=caf%c3%a9&cut=ab%c3&raw=\xff\xfe"), 200, ""},
+        {Get("GET", "/nowhere"), 404, ""},
+        {Get("GET", "/x%ff%c3"), 404, ""},
+        {Get("GET", Tovik::DevServer::TRACKING_PATH), 405, "Allow: POST\r\n"},
+        {Get("DELETE", Tovik::DevServer::TIME_PATH), 405, "Allow: GET, HEAD\r\n"},
+        {Get("HEAD", Tovik::DevServer::LOCATION_PATH), 200, ""},
+        {"POST /sheet HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: application/json\r\n"
+         "Content-Length: " +
+             std::to_string(sheetBody.size()) + "\r\n\r\n" + sheetBody,
+         401, "WWW-Authenticate: Token realm="},
+        {"NOT A REQUEST\r\n\r\n", 400, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 40));
+        Connection connection(server->Port());
+        ASSERT_TRUE(connection.Send(c.request));
+        const std::string reply = connection.ReadToClose(std::chrono::seconds(20));
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 " + std::to_string(c.status))) << reply;
+        EXPECT_NE(reply.find(c.header), std::string::npos) << reply;
+    }
+
+    // Strict UTF-8 and strict JSON, line by line.
+    TestSupport::AppRun read = TestSupport::RunPython(
+        "import json, sys\n"
+        "lines = open(sys.argv[1], 'rb').read().split(b'\\n')\n"
+        "assert lines.pop() == b''\n"
+        "print(json.dumps([json.loads(line.decode('utf-8')) for line in lines]))\n",
+        {options.recordFile.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    const boost::json::array records = boost::json::parse(read.out).as_array();
+    ASSERT_EQ(records.size(), std::size(cases)) << read.out;
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].at("status"), cases[i].status) << records[i];
+    }
+    const boost::json::object& form = records[0].at("form").as_object();
+    EXPECT_EQ(form.at("ok"), "café");
+    EXPECT_EQ(form.at("cut"), "ab\xEF\xBF\xBD");
+    for (const char* name : {"bad", "raw"}) {
+        EXPECT_TRUE(form.at(name).as_string().starts_with("\xEF\xBF\xBD")) << form.at(name);
+    }
+    EXPECT_EQ(records[2].at("path"), "/x\xEF\xBF\xBD\xEF\xBF\xBD"); // two broken sequences
+    EXPECT_EQ(records[6].at("token"), "wrong");
+}
+
+TEST(DevServerProtocol, ASecondServerOnAPortInUseFailsInsteadOfSharingIt) {
+    TestSupport::LoopbackServer first;
+    const std::string port = std::to_string(first->Port());
+
+    Tovik::DevServerOptions options;
+    options.port = first->Port();
+    Tovik::DevServer second(options);
+    std::string error;
+    EXPECT_FALSE(second.Start(&error));
+    EXPECT_TRUE(error.starts_with("cannot listen on 127.0.0.1:" + port)) << error;
+
+    TestSupport::AppRun app = TestSupport::RunApp("tovik-devserver", {"--port", port}, {}, std::chrono::seconds(20));
+    EXPECT_EQ(app.exitCode, 1);
+    EXPECT_EQ(app.out, "");
+    EXPECT_TRUE(app.err.starts_with("tovik-devserver: cannot listen on 127.0.0.1:" + port)) << app.err;
+    EXPECT_EQ(std::count(app.err.begin(), app.err.end(), '\n'), 1) << app.err;
+
+    // Every request still reaches the one server.
+    for (int i = 0; i < 20; ++i) {
+        Connection connection(first->Port());
+        ASSERT_TRUE(connection.Send(Get("GET", Tovik::DevServer::TIME_PATH)));
+        EXPECT_TRUE(connection.ReadToClose(std::chrono::seconds(20)).starts_with("HTTP/1.1 200"));
+    }
+    EXPECT_EQ(first->Records().size(), 20u);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 namespace Engine {
 
 struct MailMessage {
+    // The sender, "Display Name <local@domain>" or a bare address; must be one (IsValidMailbox).
+    std::string from;
     std::string to;
     std::string subject;
     std::string body;
@@ -38,6 +40,10 @@ public:
     // control characters, and no leading "-".
     static bool IsValidAddress(std::string_view address);
     static bool IsSafeArgument(std::string_view text, bool allowLineBreaks);
+    // A sender as a header takes it: a bare address, or a display name (any text without control
+    // characters, quotes or angle brackets) and the address in angle brackets. The domain may be a
+    // single label ("localhost"): the sender is the player's own machine, not a routed address.
+    static bool IsValidMailbox(std::string_view mailbox);
 
     // The program to start, looked up on PATH unless it holds a "/". Default "xdg-email".
     static void SetProgram(std::string program);

@@ -136,18 +136,25 @@ Vector2 Gui::BeginScrollView(const RectF& position, Vector2 scroll, const RectF&
     ImGui::SetNextWindowContentSize(ImVec2(std::max(0.0f, view.w), std::max(0.0f, view.h)));
     ImGui::BeginChild("##scroll", ImVec2(std::max(1.0f, position.w), std::max(1.0f, position.h)), false,
                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav);
-    // The caller's offset wins when it differs from what the area holds (it moved it itself).
-    if (std::fabs(ImGui::GetScrollX() - scroll.x) > 0.5f) {
+    // The caller's offset wins when it differs from what the area holds and from what it was
+    // handed last frame (it moved it itself); otherwise the wheel or the bar may have moved it.
+    const ImGuiID area = ImGui::GetCurrentWindow()->ID;
+    const auto last = s.scrollHandedBack.find(area);
+    const bool callerMoved = last == s.scrollHandedBack.end() || std::fabs(last->second.x - scroll.x) > 0.5f ||
+                             std::fabs(last->second.y - scroll.y) > 0.5f;
+    if (callerMoved && std::fabs(ImGui::GetScrollX() - scroll.x) > 0.5f) {
         ImGui::SetScrollX(scroll.x);
     }
-    if (std::fabs(ImGui::GetScrollY() - scroll.y) > 0.5f) {
+    if (callerMoved && std::fabs(ImGui::GetScrollY() - scroll.y) > 0.5f) {
         ImGui::SetScrollY(scroll.y);
     }
     s.Drawn(ImGui::GetCurrentWindow()->Pos,
             ImVec2(ImGui::GetCurrentWindow()->Pos.x + ImGui::GetCurrentWindow()->Size.x,
                    ImGui::GetCurrentWindow()->Pos.y + ImGui::GetCurrentWindow()->Size.y));
     s.containers.push_back({Container::Scroll, Vector2{view.x, view.y}});
-    return {ImGui::GetScrollX(), ImGui::GetScrollY()};
+    const Vector2 handed{ImGui::GetScrollX(), ImGui::GetScrollY()};
+    s.scrollHandedBack[area] = handed;
+    return handed;
 }
 
 void Gui::EndScrollView() {

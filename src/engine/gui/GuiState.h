@@ -23,6 +23,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -110,6 +111,9 @@ struct GuiState final : GuiRendererClient {
     std::unordered_map<ImGuiID, int> seenIds;
     ImGuiWindow* root = nullptr;
     std::vector<InputEvent> pending;
+    // Each scroll area's offset as handed back last frame: a caller that hands it back unchanged
+    // leaves the area where the wheel or its bar moved it.
+    std::map<ImGuiID, Vector2> scrollHandedBack;
     std::vector<std::pair<Container, Vector2>> containers; // with each one's content origin
     Color backgroundColor{1, 1, 1, 1};
     GuiSkin skin = MakeDefaultSkin();
@@ -254,6 +258,9 @@ struct GuiState final : GuiRendererClient {
                 keyChanged[index] = true;
             } else if (e.type == InputEventType::Text) {
                 io.AddInputCharactersUTF8(e.text.c_str());
+            } else if (e.type == InputEventType::Wheel) {
+                io.MouseWheel += e.wheel.y;
+                io.MouseWheelH += e.wheel.x;
             }
         }
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(taken));

@@ -12,7 +12,8 @@ namespace Engine {
 enum class KeyCode { LeftArrow, RightArrow, UpArrow, DownArrow, Space, Escape, Return, Backspace };
 inline constexpr int KEY_CODE_COUNT = 8;
 
-enum class InputEventType { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text, Pause, Resume, Quit };
+// Wheel: a mouse wheel (or a touchpad) turned by `wheel` notches.
+enum class InputEventType { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text, Pause, Resume, Quit, Wheel };
 
 struct InputEvent {
     InputEventType type = InputEventType::PointerMove;
@@ -24,6 +25,7 @@ struct InputEvent {
     Vector2 position;
     KeyCode key = KeyCode::Space;
     std::string text; // UTF-8, for Text
+    Vector2 wheel;    // notches turned, for Wheel: y > 0 away from the user (the view moves up)
 
     static InputEvent Pointer(InputEventType type, Vector2 position, int button = 0, int pointerId = 0) {
         InputEvent e;
@@ -37,6 +39,12 @@ struct InputEvent {
         InputEvent e;
         e.type = down ? InputEventType::KeyDown : InputEventType::KeyUp;
         e.key = key;
+        return e;
+    }
+    static InputEvent Wheel(Vector2 notches) {
+        InputEvent e;
+        e.type = InputEventType::Wheel;
+        e.wheel = notches;
         return e;
     }
     static InputEvent Of(InputEventType type) {

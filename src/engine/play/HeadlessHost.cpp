@@ -81,6 +81,9 @@ void HeadlessHost::PointerMove(Vector2 position, int pointerId) {
 void HeadlessHost::PointerUp(Vector2 position, int pointerId, int button) {
     World::Get().PostEvent(InputEvent::Pointer(InputEventType::PointerUp, position, button, pointerId));
 }
+void HeadlessHost::Wheel(Vector2 notches) {
+    World::Get().PostEvent(InputEvent::Wheel(notches));
+}
 void HeadlessHost::Key(KeyCode key, bool down) {
     World::Get().PostEvent(InputEvent::Key(key, down));
 }

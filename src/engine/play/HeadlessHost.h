@@ -46,6 +46,8 @@ public:
     void PointerMove(Vector2 position, int pointerId = 0);
     void PointerUp(Vector2 position, int pointerId = 0, int button = 0);
     void Key(KeyCode key, bool down);
+    // The mouse wheel turned by `notches` (y > 0 away from the user).
+    void Wheel(Vector2 notches);
     void Text(std::string text);
     // Back ends for the frames (not owned); none by default: nothing polled, nothing drawn.
     void SetBackend(IPlatform* platform, IRenderer* renderer) { m_Loop.SetBackend(platform, renderer); }

@@ -14,6 +14,8 @@ void Describe(CLI::App& app, LaunchOptions& o) {
     using CommandLine::NonEmpty;
     using CommandLine::WholeNumber;
     constexpr int64_t MAX_INT = std::numeric_limits<int>::max();
+    // A phone's screen, give or take: small enough that a frame of it fits in memory many times.
+    constexpr int64_t MIN_SIDE = 64, MAX_SIDE = 8192;
     CommandLine::Prepare(app);
     app.footer("--script exits 2 on a bad line and 3 on a failed expect-log. --replay exits 1 when it\n"
                "refuses the file and 4 when the run diverges or ends with other stored values.");
@@ -87,6 +89,27 @@ void Describe(CLI::App& app, LaunchOptions& o) {
                 return std::string();
             },
             "", "FrameShot"));
+    app.add_option_function<std::string>(
+           "--size",
+           [&o](const std::string& text) {
+               const size_t x = text.find('x');
+               o.size = std::make_pair(std::stoi(text.substr(0, x)), std::stoi(text.substr(x + 1)));
+           },
+           "The screen the game sees and the frame drawn, in pixels (default 1080x1920 drawn at 540x960)")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                const size_t x = text.find('x');
+                const std::string bad = "expected WxH, each a whole number from " + std::to_string(MIN_SIDE) +
+                                        " to " + std::to_string(MAX_SIDE) + ", got '" + text + "'";
+                if (x == std::string::npos) {
+                    return bad;
+                }
+                const bool fine = WholeNumber(MIN_SIDE, MAX_SIDE)(text.substr(0, x)).empty() &&
+                                  WholeNumber(MIN_SIDE, MAX_SIDE)(text.substr(x + 1)).empty();
+                return fine ? std::string() : bad;
+            },
+            "", "ScreenSize"));
     app.add_option("--script", o.script, "Play a script of input on the manual clock")
         ->type_name("FILE")
         ->check(NonEmpty());
@@ -157,6 +180,15 @@ void LaunchOptions::Apply() const {
     }
     if (seed) {
         Random::InitState(*seed);
+    }
+    if (size) {
+        ScreenInfo screen = Application::Screen();
+        screen.width = size->first;
+        screen.height = size->second;
+        screen.safeX = screen.safeY = 0;
+        screen.safeWidth = static_cast<float>(size->first);
+        screen.safeHeight = static_cast<float>(size->second);
+        Application::SetScreen(screen);
     }
     for (const auto& [key, value] : settings) {
         BuildSettings::Set(key, value);

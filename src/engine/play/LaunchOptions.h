@@ -25,6 +25,9 @@ struct LaunchOptions {
     std::vector<std::pair<std::string, std::string>> settings;        // --set KEY=VALUE, in order
     std::filesystem::path screenshot;                                 // written after the last frame
     std::vector<std::pair<int, std::filesystem::path>> screenshotsAt; // --screenshot-at N:FILE, in order
+    // --size WxH: the screen the game sees and the frame drawn (window or offscreen); none: a
+    // 1080x1920 screen drawn into a 540x960 frame.
+    std::optional<std::pair<int, int>> size;
     std::filesystem::path script;  // a play script to run on the manual clock
     std::filesystem::path logFile; // every log line, whatever the filter
     std::filesystem::path clip;     // plays in place of every video player's own clip

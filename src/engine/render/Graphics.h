@@ -4,6 +4,7 @@
 // with measuring. The decoders (PNG, the font) are installed once per process by the SDL back
 // end; without them a picture has no pixels (its size is 0) and text is measured from a fixed
 // advance. One per world; textures live on the world's renderer. Main thread only.
+#include "engine/render/ArtKit.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Vector.h"
 
@@ -19,6 +20,7 @@ struct TextureInfo {
     TextureHandle handle; // empty without a renderer, or when the picture did not load
     int width = 0;
     int height = 0;
+    SliceBorder slice; // a shape drawn sliced: the texture pixels its corners take
 };
 
 class IImageDecoder {
@@ -51,11 +53,19 @@ public:
     // A PNG under the assets folder ("resources/ui/button.png"); one error line the first time
     // it cannot be read, then an empty texture of size 0.
     const TextureInfo& Texture(std::string_view assetPath);
+    // A shape of the art kit ("kit:knob") drawn for about `pixels` pixels across (a sliced one: its
+    // corner radius), at the next of a few fixed sizes so a shape that grows and shrinks is not
+    // drawn again every frame. A name the kit lacks: one error line, then an empty texture.
+    const TextureInfo& Kit(std::string_view name, float pixels);
     // A 1x1 white texture: plain rectangles are drawn with it, tinted.
     TextureHandle White();
     Vector2 MeasureText(std::string_view text, int pixelSize);
     // The text's texture; its size is the text's size in pixels.
     const TextureInfo& TextTexture(std::string_view text, int pixelSize);
+
+    // Appends `texture` in `dest` (draw space), its sliced edges `corner` pixels wide on screen
+    // (at most half the rectangle's side) and the rest stretched; unsliced textures stretch whole.
+    static void AddSliced(DrawList& list, const TextureInfo& texture, RectF dest, float corner, Color tint);
 
     // Once a frame: text textures not drawn for a while are let go (labels that change often).
     void EndFrame();
@@ -75,11 +85,12 @@ private:
     };
     // Textures belong to one renderer: a new one (or none) starts the caches over.
     IRenderer* Renderer();
-    TextureInfo Upload(const PixelImage& image);
+    TextureInfo Upload(const PixelImage& image, TextureUsage usage = TextureUsage::Static);
 
     IRenderer* m_Renderer = nullptr;
     std::map<std::string, TextureInfo, std::less<>> m_Textures;
     std::map<TextKey, TextEntry> m_Text;
+    std::map<TextKey, TextureInfo> m_Kit;
     TextureHandle m_White;
     int64_t m_Frame = 0;
     TextKey m_Probe; // reused for lookups, so a cached text costs no allocation

@@ -20,8 +20,9 @@ struct TextureHandle {
     bool operator==(const TextureHandle&) const = default;
 };
 
-// Static: uploaded now and then. Streaming: rewritten often (a decoder's frames).
-enum class TextureUsage { Static, Streaming };
+// Static: uploaded now and then. Streaming: rewritten often (a decoder's frames). Smooth: static,
+// and filtered when drawn at another size (drawn shapes and text keep soft edges when scaled).
+enum class TextureUsage { Static, Streaming, Smooth };
 
 struct RectF {
     float x = 0, y = 0, w = 0, h = 0;

@@ -13,7 +13,7 @@
 namespace Engine {
 
 Vector2 SpriteRenderer::SpriteSize() const {
-    if (sprite.empty()) {
+    if (sprite.empty() || ArtKit::IsKitPath(sprite)) {
         return Vector2(1, 1);
     }
     const TextureInfo& info = Graphics::Current().Texture(sprite);
@@ -44,11 +44,10 @@ Bounds SpriteRenderer::bounds() const {
 }
 
 void SpriteRenderer::Draw(DrawList& list, const Camera& camera) {
-    Graphics& gfx = Graphics::Current();
-    const TextureHandle texture = sprite.empty() ? gfx.White() : gfx.Texture(sprite).handle;
-    if (!texture || color.a <= 0) {
+    if (color.a <= 0) {
         return;
     }
+    Graphics& gfx = Graphics::Current();
     Vector3 c[4];
     Corners(c);
     // The quad turns about its centre: place the centre, then give it its unrotated size.
@@ -58,12 +57,32 @@ void SpriteRenderer::Draw(DrawList& list, const Camera& camera) {
     const Vector2 centre = SpriteSystem::ToDrawPoint(camera, (c[0] + c[2]) * 0.5f);
     const float width = (b - a).Magnitude();
     const float height = (d - a).Magnitude();
-    Quad quad;
-    quad.texture = texture;
-    quad.dest = {centre.x - width / 2, centre.y - height / 2, width, height};
-    quad.tint = color;
+    const bool kit = ArtKit::IsKitPath(sprite);
+    const bool sliced = kit && ArtKit::IsSliced(sprite);
+    const float corner = cornerRadius > 0 ? cornerRadius * camera.PixelsPerUnit() : 0.25f * std::min(width, height);
+    TextureInfo info;
+    if (sprite.empty()) {
+        info.handle = gfx.White();
+    } else if (kit) {
+        info = gfx.Kit(sprite, sliced ? corner : std::max(width, height));
+    } else {
+        info = gfx.Texture(sprite);
+    }
+    if (!info.handle) {
+        return;
+    }
+    const RectF dest{centre.x - width / 2, centre.y - height / 2, width, height};
     // World rotation is counter-clockwise; the screen's y points down, so it reads clockwise.
-    quad.rotationDegrees = std::atan2(b.y - a.y, b.x - a.x) * 180.0f / std::numbers::pi_v<float>;
+    const float degrees = std::atan2(b.y - a.y, b.x - a.x) * 180.0f / std::numbers::pi_v<float>;
+    if (sliced && std::abs(degrees) < 0.01f) {
+        Graphics::AddSliced(list, info, dest, corner, color);
+        return;
+    }
+    Quad quad;
+    quad.texture = info.handle;
+    quad.dest = dest;
+    quad.tint = color;
+    quad.rotationDegrees = degrees;
     list.AddQuad(quad);
 }
 

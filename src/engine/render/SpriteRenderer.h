@@ -20,10 +20,12 @@ struct Bounds {
 
 class SpriteRenderer : public WorldDrawable {
 public:
-    std::string sprite; // empty: a plain square of one unit
+    std::string sprite; // empty: a plain square of one unit; an art kit shape ("kit:knob") fills one unit
     Color color;
     Vector2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100.0f;
+    // World units of each corner of a sliced kit shape ("kit:panel"); 0: a quarter of the shorter side.
+    float cornerRadius = 0;
 
     // The sprite's size in world units before the object's scale.
     Vector2 SpriteSize() const;
@@ -32,7 +34,7 @@ public:
 
     void Draw(DrawList& list, const Camera& camera) override;
 
-    BOOST_DESCRIBE_CLASS(SpriteRenderer, (WorldDrawable), (sprite, color, pivot, pixelsPerUnit), (), ())
+    BOOST_DESCRIBE_CLASS(SpriteRenderer, (WorldDrawable), (sprite, color, pivot, pixelsPerUnit, cornerRadius), (), ())
 
 private:
     // The four corners in world units: bottom left, bottom right, top right, top left.

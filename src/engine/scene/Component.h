@@ -44,6 +44,12 @@ public:
     void StopCoroutine(RoutineId id);
     void StopAllCoroutines();
 
+    // A kind a system works out once for this component and keeps (the canvas's kinds of UI
+    // element): a component's class never changes, and asking it every frame with dynamic_cast
+    // costs more than the work it picks. 0 until a system sets it.
+    uint8_t CachedKind() const { return m_CachedKind; }
+    void SetCachedKind(uint8_t kind) { m_CachedKind = kind; }
+
     // A T to attach to an object, marked with the frame hooks its class overrides. A component
     // made any other way is called for every hook.
     template <typename T, typename... Args> static std::shared_ptr<T> Make(Args&&... args) {
@@ -72,6 +78,7 @@ private:
     bool m_AwakeCalled = false;
     bool m_EnableCalled = false;
     bool m_StartCalled = false;
+    uint8_t m_CachedKind = 0;
     FrameHooks m_FrameHooks;
     uint32_t m_Slot = 0; // in the world's switches; 0 while unattached or once destroyed
 };

@@ -4,6 +4,7 @@
 #include "engine/input/Collider2D.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Pulse.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
@@ -21,6 +22,7 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
     ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");
+    ComponentRegistry::Register<Pulse>("Pulse");
     ComponentRegistry::Register<BoxCollider2D>("BoxCollider2D");
     ComponentRegistry::Register<CircleCollider2D>("CircleCollider2D");
     ComponentRegistry::Register<RectTransform>("RectTransform");

@@ -97,6 +97,7 @@ bool World::ApplyEvents() {
             Input::SetKey(e.key, e.type == InputEventType::KeyDown);
             break;
         case InputEventType::Text:
+        case InputEventType::Wheel:
             break;
         case InputEventType::Pause:
         case InputEventType::Resume: {

@@ -8,12 +8,16 @@
 
 namespace Engine {
 
-Backend Backend::Open(BackendKind kind, bool wantPixels) {
+Backend Backend::Open(BackendKind kind, bool wantPixels, int frameWidth, int frameHeight) {
     Backend backend;
+    if (frameWidth <= 0 || frameHeight <= 0) {
+        frameWidth = SdlPlatform::WINDOW_WIDTH;
+        frameHeight = SdlPlatform::WINDOW_HEIGHT;
+    }
     if (kind == BackendKind::Auto || kind == BackendKind::Window) {
         if (kind == BackendKind::Window || SdlPlatform::HasDisplay()) {
             std::string error;
-            auto window = SdlPlatform::OpenWindow(error);
+            auto window = SdlPlatform::OpenWindow(error, frameWidth, frameHeight);
             std::unique_ptr<SdlRenderer> renderer;
             if (window) {
                 renderer = SdlRenderer::ForWindow(window->Window(), error);
@@ -33,7 +37,7 @@ Backend Backend::Open(BackendKind kind, bool wantPixels) {
     if (kind == BackendKind::Offscreen) {
         std::string error;
         if (auto renderer =
-                SdlRenderer::Offscreen(SdlPlatform::WINDOW_WIDTH, SdlPlatform::WINDOW_HEIGHT, error)) {
+                SdlRenderer::Offscreen(frameWidth, frameHeight, error)) {
             backend.sdlRenderer = renderer.get();
             backend.renderer = std::move(renderer);
             backend.platform = SdlPlatform::Windowless();

@@ -27,7 +27,9 @@ struct Backend {
     std::string windowError;
 
     // `wantPixels`: a windowless run still needs a renderer that draws (a screenshot is wanted).
-    static Backend Open(BackendKind kind, bool wantPixels);
+    // `frameWidth` x `frameHeight`: the window's size, or the offscreen frame's.
+    // Zero: the default window size.
+    static Backend Open(BackendKind kind, bool wantPixels, int frameWidth = 0, int frameHeight = 0);
 };
 
 } // namespace Engine

@@ -190,7 +190,8 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     if (options.headless) {
         kind = wantPixels ? BackendKind::Offscreen : BackendKind::Null;
     }
-    Backend backend = Backend::Open(kind, wantPixels);
+    Backend backend = Backend::Open(kind, wantPixels, options.size ? options.size->first : 0,
+                                    options.size ? options.size->second : 0);
     InstallSdlGraphics();
     if (!backend.windowError.empty()) {
         Debug::LogWarning("No window (" + backend.windowError + "): running headless");

@@ -70,7 +70,7 @@ bool SdlPlatform::HasDisplay() {
     return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
 }
 
-std::unique_ptr<SdlPlatform> SdlPlatform::OpenWindow(std::string& error) {
+std::unique_ptr<SdlPlatform> SdlPlatform::OpenWindow(std::string& error, int width, int height) {
     // Our own SIGINT/SIGTERM handling serves windowed and headless runs alike.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -81,7 +81,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::OpenWindow(std::string& error) {
     platform->m_OwnsVideo = true;
     platform->m_Window =
         SDL_CreateWindow(Application::ProductName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                         width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!platform->m_Window) {
         error = SDL_GetError();
         return nullptr;
@@ -155,6 +155,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& event, InputEventQueue& events) {
                 event.type == SDL_MOUSEBUTTONDOWN ? InputEventType::PointerDown : InputEventType::PointerUp,
                 ScreenPoint(event.button.x, event.button.y), button));
         }
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        events.push_back(InputEvent::Wheel({flip * event.wheel.preciseX, flip * event.wheel.preciseY}));
         break;
     }
     case SDL_KEYDOWN:

@@ -14,14 +14,15 @@ namespace Engine {
 
 class SdlPlatform : public IPlatform {
 public:
+    // The window without --size: half the phone's reference screen, so it fits on a desktop.
     static constexpr int WINDOW_WIDTH = 540;
     static constexpr int WINDOW_HEIGHT = 960;
 
     // True when a display may be there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
     static bool HasDisplay();
-    // A resizable window titled with the product name; null, with SDL's reason in `error`,
-    // when the video system cannot start.
-    static std::unique_ptr<SdlPlatform> OpenWindow(std::string& error);
+    // A resizable window of width x height titled with the product name; null, with SDL's
+    // reason in `error`, when the video system cannot start.
+    static std::unique_ptr<SdlPlatform> OpenWindow(std::string& error, int width, int height);
     // No window: SDL's event queue when its event system is up (tests push events into it), and
     // the quit signal.
     static std::unique_ptr<SdlPlatform> Windowless();

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -74,6 +75,9 @@ TextureHandle SdlRenderer::CreateTexture(int width, int height, TextureUsage usa
         return {};
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (usage == TextureUsage::Smooth) {
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    }
     TextureHandle handle{m_NextTexture++};
     m_Textures[handle.id] = texture;
     return handle;
@@ -126,8 +130,13 @@ void SdlRenderer::Draw(const DrawList& list) {
         int w = 0;
         int h = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-        const SDL_Rect source{static_cast<int>(quad.source.x * w), static_cast<int>(quad.source.y * h),
-                              static_cast<int>(quad.source.w * w), static_cast<int>(quad.source.h * h)};
+        // Rounded: a slice edge at 31.9999 texels is texel 32, so neighbouring slices meet.
+        const auto texel = [](float fraction, int size) {
+            return static_cast<int>(std::lround(fraction * static_cast<float>(size)));
+        };
+        const int sx = texel(quad.source.x, w), sy = texel(quad.source.y, h);
+        const SDL_Rect source{sx, sy, texel(quad.source.x + quad.source.w, w) - sx,
+                              texel(quad.source.y + quad.source.h, h) - sy};
         SDL_SetTextureColorMod(texture, Channel(quad.tint.r), Channel(quad.tint.g), Channel(quad.tint.b));
         SDL_SetTextureAlphaMod(texture, Channel(quad.tint.a));
         SDL_RenderCopyExF(m_Renderer, texture, &source, &dest, quad.rotationDegrees, nullptr, SDL_FLIP_NONE);

@@ -11,6 +11,27 @@
 
 namespace Engine {
 
+namespace {
+
+// What the layout needs to know of a component, worked out on its first layout and kept.
+enum class UiKind : uint8_t { Unknown = 0, Other, Rect, Graphic, Group, Fitter, Button };
+
+UiKind KindOf(Component& c) {
+    auto kind = static_cast<UiKind>(c.CachedKind());
+    if (kind == UiKind::Unknown) {
+        kind = dynamic_cast<RectTransform*>(&c)       ? UiKind::Rect
+               : dynamic_cast<Graphic*>(&c)           ? UiKind::Graphic
+               : dynamic_cast<CanvasGroup*>(&c)       ? UiKind::Group
+               : dynamic_cast<AspectRatioFitter*>(&c) ? UiKind::Fitter
+               : dynamic_cast<Button*>(&c)            ? UiKind::Button
+                                                      : UiKind::Other;
+        c.SetCachedKind(static_cast<uint8_t>(kind));
+    }
+    return kind;
+}
+
+} // namespace
+
 float Canvas::ScaleFactor() const {
     const auto* scaler = GetGameObject() ? gameObject().GetComponent<CanvasScaler>() : nullptr;
     if (!scaler || !scaler->IsEnabled()) {
@@ -65,22 +86,33 @@ void Canvas::Walk(GameObject& go, const Affine2& parentToScreen, const Rect& par
         if (comp->IsDestroyed()) {
             continue;
         }
-        if (auto* r = dynamic_cast<RectTransform*>(comp)) {
-            rect = rect ? rect : r;
-        } else if (auto* g = dynamic_cast<Graphic*>(comp)) {
-            if (!graphic && g->IsEnabled()) {
+        switch (KindOf(*comp)) {
+        case UiKind::Rect:
+            rect = rect ? rect : static_cast<RectTransform*>(comp);
+            break;
+        case UiKind::Graphic:
+            if (auto* g = static_cast<Graphic*>(comp); !graphic && g->IsEnabled()) {
                 graphic = g;
             }
-        } else if (auto* group = dynamic_cast<CanvasGroup*>(comp)) {
-            if (group->IsEnabled()) {
+            break;
+        case UiKind::Group:
+            if (auto* group = static_cast<CanvasGroup*>(comp); group->IsEnabled()) {
                 alpha *= group->alpha;
                 interactable = interactable && group->interactable;
                 blocks = blocks && group->blocksRaycasts;
             }
-        } else if (auto* f = dynamic_cast<AspectRatioFitter*>(comp)) {
-            fitter = f->IsEnabled() ? f : fitter;
-        } else if (auto* b = dynamic_cast<Button*>(comp)) {
-            button = button ? button : b;
+            break;
+        case UiKind::Fitter:
+            if (auto* f = static_cast<AspectRatioFitter*>(comp); f->IsEnabled()) {
+                fitter = f;
+            }
+            break;
+        case UiKind::Button:
+            button = button ? button : static_cast<Button*>(comp);
+            break;
+        case UiKind::Unknown:
+        case UiKind::Other:
+            break;
         }
     }
     Affine2 childToScreen = parentToScreen;
@@ -110,6 +142,7 @@ void Canvas::Walk(GameObject& go, const Affine2& parentToScreen, const Rect& par
             target->tint = !button->IsInteractable() ? button->disabledColor
                            : button->IsPressed()     ? button->pressedColor
                                                      : button->normalColor;
+            target->pressed = button->IsInteractable() && button->IsPressed();
         }
     }
     if (graphic) {

@@ -18,6 +18,8 @@ public:
 
     // The tint a button puts on its target graphic (pressed, switched off); white when none.
     Color tint;
+    // Whether a button has this as its target graphic and is held down now.
+    bool pressed = false;
 
     RectTransform* GetRectTransform() const;
     // The colour drawn: colour times tint, its alpha times `alpha` (the canvas groups').

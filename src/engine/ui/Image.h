@@ -13,10 +13,15 @@ public:
     std::string sprite;
     // Draws the whole sprite inside the rectangle at its own aspect ratio.
     bool preserveAspect = false;
+    // Shown instead of `sprite` while the button this image belongs to is held down.
+    std::string pressedSprite;
+    // Canvas units of each corner of a sliced sprite (the art kit's panels and buttons); 0: a
+    // quarter of the shorter side.
+    float cornerRadius = 0;
 
     void Draw(DrawList& list, const Rect& screenRect, float pixelScale, float alpha) override;
 
-    BOOST_DESCRIBE_CLASS(Image, (Graphic), (sprite, preserveAspect), (), ())
+    BOOST_DESCRIBE_CLASS(Image, (Graphic), (sprite, preserveAspect, pressedSprite, cornerRadius), (), ())
 };
 
 } // namespace Engine
