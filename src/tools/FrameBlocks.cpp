@@ -63,7 +63,7 @@ std::optional<std::vector<int>> Sample(const std::uint8_t* pixels, int stride, i
             const std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(py) * stride;
             for (int px = x0; px < x1; ++px) {
                 const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(px) * bytesPerPixel;
-                sum += p[0] + p[1] + p[2];
+                sum += bytesPerPixel == 1 ? 3 * p[0] : p[0] + p[1] + p[2];
                 ++samples;
             }
         }
@@ -97,7 +97,7 @@ void FrameBlocks::Draw(std::uint8_t* rgb, int width, int height, int stride, int
 
 std::optional<int> FrameBlocks::Read(const std::uint8_t* pixels, int stride, int bytesPerPixel, int x, int y,
                                      int width, int height) {
-    if (width < BITS || height < 4 || bytesPerPixel < 3) {
+    if (width < BITS || height < 4 || (bytesPerPixel != 1 && bytesPerPixel < 3)) {
         return std::nullopt;
     }
     if (width >= STRIP_BLOCKS) {

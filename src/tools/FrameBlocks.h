@@ -26,7 +26,7 @@ public:
 
     // Reads the number back from the frame that occupies the rectangle (x, y, width, height) of
     // an image with `bytesPerPixel` bytes a pixel (red, green, blue first, in any of 3 or 4 byte
-    // layouts, since only brightness is read). The strip is tried first: its guards and check make
+    // layouts, since only brightness is read; or 1, a luma plane). The strip is tried first: its guards and check make
     // a picture that happens to be black and white there read as nothing. Nothing when neither
     // layout reads cleanly.
     static std::optional<int> Read(const std::uint8_t* pixels, int stride, int bytesPerPixel, int x, int y,

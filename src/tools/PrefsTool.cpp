@@ -20,6 +20,7 @@ using Engine::PlayerPrefs;
 
 struct Options {
     std::filesystem::path dataDir;
+    std::filesystem::path assets; // another title's assets: its salts and pass phrases
     std::string command;
     bool secure = false;
     PlayerPrefs::Kind kind = PlayerPrefs::Kind::String;
@@ -75,6 +76,10 @@ void Describe(CLI::App& app, Options& o) {
     app.add_option("--data-dir", o.dataDir, "The data folder that holds settings.db")
         ->type_name("DIR")
         ->check(Engine::CommandLine::NonEmpty());
+    app.add_option("--assets", o.assets,
+                   "A title's assets folder: the store is read with its build settings (default: this package's)")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory);
     app.require_subcommand(1);
 
     auto secure = [&o](CLI::App* sub) {
@@ -255,6 +260,10 @@ int PrefsTool::Run(const std::vector<std::string>& args, std::ostream& out, std:
         return Engine::CommandLine::UsageError(app.get_name(), *bad, err);
     }
     try {
+        if (!o.assets.empty()) {
+            Engine::Assets::SetRoot(o.assets);
+            Engine::BuildSettings::Load(o.assets / "config" / "build.json");
+        }
         // The store's keys come from the build settings: a bad one stops the tool before it
         // reads or writes anything.
         int code = Engine::BuildSettings::CheckForStart(err, "tovik-prefs");

@@ -176,8 +176,9 @@ TEST_F(BadSettingsTest, EverySourceOfEveryFaultStopsTheStartWithOneLine) {
          {"tovik-sheet: build settings: {file} cannot be read: not a regular file"}},
         {"sheet: timeout from the environment", Tool::Sheet, Source::Environment, "web.timeout_ms", "0", 1,
          {"tovik-sheet: build setting web.timeout_ms (from TOVIK_WEB_TIMEOUT_MS) must be a whole number"}},
-        {"sheet: service address missing", Tool::Sheet, Source::RemovedEntry, "sheet.service_url", "", 1,
-         {"build setting sheet.service_url has no value"}},
+        // The framework's layer has an address; the title's empty one overrides it.
+        {"sheet: service address emptied", Tool::Sheet, Source::FileEntry, "sheet.service_url", "", 1,
+         {"tovik-sheet: build setting sheet.service_url (from {file}) must be an http or https address"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,6 +225,9 @@ TEST_F(BadSettingsTest, TheBinariesStopAtOnceWithTheirOneLine) {
          "secure_store.key_pass_phrase (from TOVIK_SECURE_STORE_KEY_PASS_PHRASE) must be 32 lowercase"},
         {"a timeout past any deadline", "tovik-game", with({"--set", "web.timeout_ms=10000000000000"}), {}, 2,
          "web.timeout_ms (from --set) must be a whole number from 1 to 600000"},
+        // Declared beside the video player, which only the game's binary links in.
+        {"a video cache of nothing", "tovik-game", with({"--set", "video.cache_mb=0"}), {}, 2,
+         "video.cache_mb (from --set) must be a whole number from 1 to 16384"},
         {"a font that never ends", "tovik-game", with({"--set", "gui.font_file=/dev/zero"}), {}, 2,
          "gui.font_file (from --set) names a file that cannot be used: /dev/zero: not a regular file"},
         {"a font that cannot be read", "tovik-game", run, {"TOVIK_GUI_FONT_FILE=/proc/self/mem"}, 1,

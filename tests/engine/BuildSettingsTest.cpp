@@ -5,6 +5,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/RegularFile.h"
 
+#include <boost/json.hpp>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,36 @@ TEST(BuildSettings, ABadDefaultsFileIsNeverTakenAsEmptyDefaults) {
     EXPECT_EQ(Engine::BuildSettings::Find("a"), "1");
     EXPECT_EQ(Engine::BuildSettings::Find("n"), "5");
     Engine::BuildSettings::Reset();
+}
+
+// A title's file adds keys and overrides the framework's values; a key only the framework holds
+// is known still, and another title's file in place of the first leaves the framework's layer.
+TEST(BuildSettings, ATitlesFileLaysOverTheFrameworksDefaults) {
+    using Engine::BuildSettings;
+    using Engine::SettingSource;
+    const boost::json::object framework = boost::json::parse(Engine::FrameworkDefaultsText()).as_object();
+    ASSERT_TRUE(framework.contains("web.timeout_ms") && framework.contains("web.connect_timeout_ms"));
+    const std::string connect(framework.at("web.connect_timeout_ms").as_string());
+    const std::string timeout(framework.at("web.timeout_ms").as_string());
+    TestSupport::TempDir dir;
+    Engine::Context context;
+    TestSupport::WriteFile(dir / "first.json", R"({"web.timeout_ms": "900", "title.own": "x"})");
+    TestSupport::WriteFile(dir / "second.json", R"({"title.other": "y"})");
+
+    BuildSettings::Load(dir / "first.json");
+    EXPECT_EQ(BuildSettings::Find("web.timeout_ms"), "900");
+    EXPECT_EQ(BuildSettings::SourceOf("web.timeout_ms"), SettingSource::Defaults);
+    EXPECT_EQ(BuildSettings::Find("title.own"), "x");
+    EXPECT_EQ(BuildSettings::Find("web.connect_timeout_ms"), connect);
+    EXPECT_EQ(BuildSettings::SourceOf("web.connect_timeout_ms"), SettingSource::FrameworkDefaults);
+    EXPECT_TRUE(BuildSettings::IsKnown("web.connect_timeout_ms"));
+    EXPECT_FALSE(BuildSettings::IsKnown("title.nowhere"));
+
+    BuildSettings::Load(dir / "second.json");
+    EXPECT_EQ(BuildSettings::Find("title.own"), std::nullopt);
+    EXPECT_EQ(BuildSettings::Find("title.other"), "y");
+    EXPECT_EQ(BuildSettings::Find("web.timeout_ms"), timeout);
+    BuildSettings::Reset();
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST(ClipTool, AnH264ClipInAviSeeksToTheFrameAskedFor) {
         decoder.Request(target);
         auto frame = decoder.WaitForFrame(target, std::chrono::seconds(20));
         ASSERT_TRUE(frame && !frame->failed);
-        EXPECT_EQ(Tovik::FrameBlocks::Read(frame->pixels.data(), frame->width * 4, 4, 0, 0, frame->width, frame->height),
+        EXPECT_EQ(Tovik::FrameBlocks::Read(frame->planes[0], frame->pitches[0], 1, 0, 0, frame->width, frame->height),
                   target);
         decoder.Recycle(std::move(*frame));
     }

@@ -73,9 +73,9 @@ inline std::string EmptyClip() {
     return path;
 }
 
-// The number the frame's blocks name, or nothing when they are unreadable.
+// The number the frame's blocks name (read from its luma plane), or nothing when they are unreadable.
 inline std::optional<int> BlocksOf(const Engine::VideoFrame& frame) {
-    return Tovik::FrameBlocks::Read(frame.pixels.data(), frame.stride, 4, 0, 0, frame.width, frame.height);
+    return Tovik::FrameBlocks::Read(frame.planes[0], frame.pitches[0], 1, 0, 0, frame.width, frame.height);
 }
 
 // Asks for `index` and waits for its picture; the number its blocks name, or -1.

@@ -1,4 +1,5 @@
 #include "ClipFixture.h"
+#include "common/AppProcess.h"
 #include "common/TestLog.h"
 
 extern "C" {
@@ -191,11 +192,122 @@ TEST(Requests, IdleMeansEveryAskAnswered) {
     EXPECT_TRUE(broken.WaitUntilIdle(std::chrono::seconds(20)));
 }
 
-// Converted pictures: the scaler's vector code writes whole blocks of pixels, so a narrow or odd
-// width must still convert inside the picture's buffer, and read back through its stride.
-TEST(Pictures, EveryWidthConvertsInsideItsBufferAndReadsBackThroughItsStride) {
-    constexpr std::size_t GUARD = 4096;
-    constexpr std::uint8_t MARK = 0xa5;
+// Bytes one decoded picture of the clip takes in the cache.
+std::size_t FrameBytesOf(const std::string& path) {
+    VideoDecoder probe(path);
+    Land(probe, 0);
+    return probe.Stats().cachedBytes;
+}
+
+TEST(BackwardScrub, TheGroupsBeforeAreDecodedAheadSoStepsBackAcrossKeyframesCostNoDecode) {
+    VideoDecoder decoder(Clip("h264.mp4", FRAMES, "h264"));
+    ASSERT_EQ(Land(decoder, 75), 75);
+    ASSERT_EQ(Land(decoder, 74), 74);
+    // What the second decoder does of its own accord once the playhead has turned back.
+    ASSERT_TRUE(decoder.WaitUntilIdle(std::chrono::seconds(20)));
+    const auto turned = decoder.Stats();
+    EXPECT_GE(turned.prefetchedFrames, 60u) << "frames 30-59 and 0-29";
+    int wrong = 0;
+    for (int target = 73; target >= 0; --target) {
+        wrong += Land(decoder, target) != target;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(decoder.Stats().decodedFrames, turned.decodedFrames) << "every step back across 60 and 30 hit";
+    EXPECT_FALSE(decoder.FallsBehindScrubbing());
+}
+
+// One group of 90 frames, a budget of 24: no pass can hold the group, so each keeps the frames
+// just below the playhead, and the next starts from the keyframe again before those run out.
+TEST(BackwardScrub, AGroupLongerThanTheBudgetIsDecodedInPassesKeepingTheFramesNearestThePlayhead) {
+    const std::string path = Clip("h264-one-group.mkv", FRAMES, "h264", FRAMES);
+    VideoDecoderOptions options;
+    options.cacheBytes = 24 * FrameBytesOf(path);
+    ASSERT_GT(options.cacheBytes, 0u);
+    VideoDecoder decoder(path, options);
+    ASSERT_EQ(Land(decoder, 89), 89);
+    int wrong = 0;
+    int missed = 0;
+    for (int target = 88; target >= 0; --target) {
+        ASSERT_TRUE(decoder.WaitUntilIdle(std::chrono::seconds(20)));
+        const auto decoded = decoder.Stats().decodedFrames;
+        wrong += Land(decoder, target) != target;
+        missed += decoder.Stats().decodedFrames != decoded;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(missed, 0) << "a step back found its frame not decoded ahead";
+    const auto stats = decoder.Stats();
+    EXPECT_GT(stats.prefetchedFrames, std::uint64_t(2 * FRAMES)) << "the group was decoded in passes";
+    EXPECT_LE(stats.peakCachedBytes, options.cacheBytes);
+    EXPECT_FALSE(decoder.FallsBehindScrubbing());
+}
+
+TEST(BackwardScrub, ABudgetTooSmallForAnyFrameFallsBehindAndSaysSoWhereAColdJumpDoesNot) {
+    const std::string path = Clip("h264.mp4", FRAMES, "h264");
+    // A jump, then at once a step back across the keyframe at 60: one decode from 30, not a scrub.
+    VideoDecoder jumped(path);
+    ASSERT_EQ(Land(jumped, 60), 60);
+    ASSERT_EQ(Land(jumped, 59), 59);
+    EXPECT_FALSE(jumped.FallsBehindScrubbing());
+
+    VideoDecoder cramped(path, VideoDecoderOptions{1, 8});
+    int wrong = 0;
+    for (int target = FRAMES - 1; target >= 0; --target) {
+        wrong += Land(cramped, target) != target;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(cramped.FallsBehindScrubbing());
+}
+
+struct ForeignClip {
+    const char* name;
+    std::vector<std::string> encoder; // the ffmpeg command line's output options
+};
+
+// Clips as other tools make them: the ffmpeg command line's encoders with their usual settings
+// (long groups, B-frames, hidden frames, 10-bit and 4:2:2 pictures) over a clip of our blocks.
+TEST(ForeignClips, EveryKindLandsOnTheFrameAskedAfterASeekAndAStep) {
+    constexpr int LENGTH = 60;
+    const std::string source = Clip("foreign-source.mkv", LENGTH, "mjpeg", 1, 320, 192);
+    const std::vector<ForeignClip> cases = {
+        {"h264-long-groups.mp4", {"-c:v", "libx264", "-g", "250", "-bf", "3", "-pix_fmt", "yuv420p"}},
+        {"h264-10bit.mkv", {"-c:v", "libx264", "-pix_fmt", "yuv420p10le"}},
+        {"hevc.mp4", {"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1"}},
+        {"hevc-10bit.mkv", {"-c:v", "libx265", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p10le"}},
+        {"vp9.webm", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"}},
+        {"av1.mkv", {"-c:v", "libsvtav1", "-preset", "12"}},
+        {"mjpeg-422.mov", {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p", "-q:v", "3"}},
+        {"mpeg4.avi", {"-c:v", "mpeg4", "-q:v", "3"}},
+    };
+    TestSupport::TempDir folder;
+    for (const ForeignClip& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
+        std::vector<std::string> args = {"-v", "error", "-y", "-i", source};
+        args.insert(args.end(), c.encoder.begin(), c.encoder.end());
+        args.push_back(path);
+        const TestSupport::AppRun made = TestSupport::RunApp("/usr/bin/ffmpeg", args);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+
+        VideoDecoder decoder(path);
+        ASSERT_TRUE(decoder.WaitUntilSettled(std::chrono::seconds(20)));
+        ASSERT_EQ(decoder.FrameCount(), std::uint64_t(LENGTH));
+        std::mt19937 random(5);
+        std::uniform_int_distribution<int> pick(1, LENGTH - 2);
+        int wrong = 0;
+        for (int i = 0; i < 12; ++i) {
+            const int target = pick(random);
+            const int step = i % 2 ? 1 : -1;
+            wrong += Land(decoder, target) != target;
+            wrong += Land(decoder, target + step) != target + step;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(decoder.FlushErrors(), 0);
+    }
+}
+
+// Pictures come as the decoder's own 4:2:0 planes: every width, odd ones too, has chroma planes of
+// half its width rounded up, and the blocks read back through the luma plane's pitch.
+TEST(Pictures, EveryWidthComesAsPlanesThatReadBackThroughTheirPitches) {
     std::vector<int> widths;
     for (int width = 1; width <= 64; ++width) {
         widths.push_back(width);
@@ -205,34 +317,19 @@ TEST(Pictures, EveryWidthConvertsInsideItsBufferAndReadsBackThroughItsStride) {
         SCOPED_TRACE("width " + std::to_string(width));
         const int height = 16;
         VideoDecoder decoder(Clip("width-" + std::to_string(width) + ".mkv", 2, "mjpeg", 1, width, height));
-        decoder.Request(0);
-        std::optional<Engine::VideoFrame> first = decoder.WaitForFrame(0, std::chrono::seconds(20));
-        ASSERT_TRUE(first && !first->failed);
-        ASSERT_EQ(first->width, width);
-        ASSERT_EQ(first->height, height);
-        ASSERT_GE(first->stride, width * 4);
-        ASSERT_GE(first->pixels.size(), static_cast<std::size_t>(first->stride) * height);
-
-        // The scaler runs uninstrumented, so the sanitizer cannot see it overrun: hand the buffer
-        // back with marked bytes past its end and look at them once the next picture is in it.
-        const std::size_t used = first->pixels.size();
-        first->pixels.assign(used + GUARD, MARK);
-        const std::uint8_t* buffer = first->pixels.data();
-        decoder.Recycle(std::move(*first));
         decoder.Request(1);
-        std::optional<Engine::VideoFrame> second = decoder.WaitForFrame(1, std::chrono::seconds(20));
-        ASSERT_TRUE(second && !second->failed);
-        ASSERT_EQ(second->pixels.data(), buffer) << "the premise: the marked buffer came back";
-        ASSERT_EQ(second->pixels.size(), used);
-        std::size_t overrun = 0;
-        for (std::size_t i = used; i < used + GUARD; ++i) {
-            overrun = buffer[i] != MARK ? i - used + 1 : overrun;
-        }
-        EXPECT_EQ(overrun, 0u) << "bytes written past the buffer";
+        std::optional<Engine::VideoFrame> frame = decoder.WaitForFrame(1, std::chrono::seconds(20));
+        ASSERT_TRUE(frame && !frame->failed);
+        ASSERT_EQ(frame->width, width);
+        ASSERT_EQ(frame->height, height);
+        ASSERT_TRUE(frame->storage);
+        EXPECT_GE(frame->pitches[0], width);
+        EXPECT_GE(frame->pitches[1], (width + 1) / 2);
+        EXPECT_GE(frame->pitches[2], (width + 1) / 2);
         if (width >= 48) {
-            EXPECT_EQ(TestSupport::BlocksOf(*second), 1);
+            EXPECT_EQ(TestSupport::BlocksOf(*frame), 1);
         }
-        decoder.Recycle(std::move(*second));
+        decoder.Recycle(std::move(*frame));
         EXPECT_EQ(decoder.FlushErrors(), 0);
     }
 }

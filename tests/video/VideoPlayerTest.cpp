@@ -6,6 +6,7 @@
 #include "engine/time/Time.h"
 #include "engine/video/VideoComponents.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "engine/store/BuildSettings.h"
 
 using Engine::VideoPlayer;
 using TestSupport::Clip;
@@ -108,6 +109,28 @@ TEST_F(VideoPlayerTest, TheScreenshotShowsTheTargetFrameOnThePlane) {
         }
         EXPECT_TRUE(player.Texture());
     }
+}
+
+// A 720p picture does not fit a one-megabyte cache, so nothing is decoded ahead of the drag back.
+TEST_F(VideoPlayerTest, AClipThatScrubbingBackCannotKeepUpWithIsToldOnceNamingTheProxyCommand) {
+    constexpr int LENGTH = 36;
+    const std::string clip = Clip("player-720.mkv", LENGTH, "h264", 30, 1280, 720);
+    Engine::HeadlessHost host;
+    Engine::BuildSettings::Set("video.cache_mb", "1");
+    host.LoadSceneString(Scene(clip, false));
+    VideoPlayer& player = PlayerOf(host);
+    for (std::int64_t frame = LENGTH - 1; frame >= 0; --frame) {
+        player.SetFrame(frame);
+        host.Step();
+        ASSERT_EQ(player.ShownFrame(), frame);
+    }
+    Engine::BuildSettings::Reset();
+    int told = 0;
+    for (const auto& line : host.Logs()) {
+        told += line.type == Engine::LogType::Warning &&
+                line.message.find("tovik-clip proxy " + clip) != std::string::npos;
+    }
+    EXPECT_EQ(told, 1) << ::testing::PrintToString(host.Messages());
 }
 
 TEST_F(VideoPlayerTest, AClipThatCannotPlayIsOneErrorLineAndTheSceneRunsOn) {

@@ -33,14 +33,21 @@ ApplicationState& State() {
     return Context::Current().Get<ApplicationState>();
 }
 
+// Outside the engine context: a process is one title, whatever contexts it makes and resets.
+std::string& TitleNameStorage() {
+    static std::string name = "tovik";
+    return name;
+}
+
 std::filesystem::path DefaultDataPath() {
+    const std::string& title = TitleNameStorage();
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        return std::filesystem::path(xdg) / "tovik";
+        return std::filesystem::path(xdg) / title;
     }
     if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local" / "share" / "tovik";
+        return std::filesystem::path(home) / ".local" / "share" / title;
     }
-    return std::filesystem::temp_directory_path() / "tovik";
+    return std::filesystem::temp_directory_path() / title;
 }
 
 } // namespace
@@ -72,6 +79,14 @@ std::string_view Application::PlatformName(RuntimePlatform platform) {
         return "desktop";
     }
     return "desktop";
+}
+
+const std::string& Application::TitleName() {
+    return TitleNameStorage();
+}
+
+void Application::SetTitleName(std::string name) {
+    TitleNameStorage() = std::move(name);
 }
 
 const std::string& Application::ProductName() {

@@ -33,7 +33,13 @@ public:
     static const std::string& DeviceModel();
     static const std::string& OperatingSystem();
 
-    // Created on first use; defaults to $XDG_DATA_HOME/tovik (or ~/.local/share/tovik).
+    // The running title's name: its data folder ($XDG_DATA_HOME/<name>) and its installed assets
+    // (<prefix>/share/<name>/assets) are named after it. Process-wide, "tovik" unless a title's
+    // main sets its own before the run.
+    static const std::string& TitleName();
+    static void SetTitleName(std::string name);
+
+    // Created on first use; defaults to $XDG_DATA_HOME/<title name> (or ~/.local/share/<title name>).
     static const std::filesystem::path& PersistentDataPath();
     static void SetPersistentDataPath(std::filesystem::path path);
 

@@ -11,6 +11,8 @@ class NullRenderer : public IRenderer {
 public:
     TextureHandle CreateTexture(int width, int height, TextureUsage usage) override;
     bool UpdateTexture(TextureHandle texture, const uint8_t* rgba, int pitch) override;
+    TextureHandle CreatePlanarTexture(int width, int height) override;
+    bool UpdatePlanarTexture(TextureHandle texture, const PlanarImage& image) override;
     void DestroyTexture(TextureHandle texture) override;
     void BeginFrame(Color clear) override;
     void Draw(const DrawList& list) override;
@@ -27,6 +29,7 @@ private:
     struct Texture {
         int width, height;
         TextureUsage usage;
+        bool planar = false;
     };
     std::map<uint32_t, Texture> m_Textures;
     uint32_t m_NextId = 1;

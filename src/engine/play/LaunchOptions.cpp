@@ -166,7 +166,11 @@ std::string LaunchOptions::Usage(std::string_view program) {
     return app.help();
 }
 
-std::string LaunchOptions::Version(std::string_view program) {
+std::string LaunchOptions::Version(std::string_view program, std::string_view titleVersion) {
+    if (!titleVersion.empty()) {
+        return std::string(program) + " " + std::string(titleVersion) + " (Tovik " +
+               std::string(CommandLine::TovikVersion()) + ")";
+    }
     return std::string(program) + " " + std::string(CommandLine::TovikVersion());
 }
 

@@ -42,8 +42,9 @@ struct LaunchOptions {
     // and what it expected, in one line; a setting's value is never repeated in the message.
     static LaunchOptions Parse(const std::vector<std::string>& args, std::string_view program = "tovik-game");
     static std::string Usage(std::string_view program);
-    // "<program> <Tovik version>".
-    static std::string Version(std::string_view program);
+    // "<program> <Tovik version>", or with a title's own version
+    // "<program> <title version> (Tovik <Tovik version>)".
+    static std::string Version(std::string_view program, std::string_view titleVersion = {});
 
     // Hands the options to Application, Random and BuildSettings (--clip as `video.clip`).
     void Apply() const;

@@ -87,6 +87,14 @@ private:
     std::string m_Bytes;
 };
 
+// A picture as 8-bit 4:2:0 planes, as video decoders give it: luma (Y) at full size, then the blue
+// and red differences (U, V) at half size each way, rounded up; rows from the top, each plane's
+// `pitches[i]` bytes apart.
+struct PlanarImage {
+    const uint8_t* planes[3] = {};
+    int pitches[3] = {};
+};
+
 // Pixels, RGBA, 8 bits a channel, rows from the top.
 struct PixelImage {
     int width = 0;
@@ -100,8 +108,14 @@ public:
 
     // A texture of width x height RGBA pixels; an empty handle when it cannot be made.
     virtual TextureHandle CreateTexture(int width, int height, TextureUsage usage) = 0;
-    // Replaces the whole texture: `pitch` bytes a row of RGBA pixels. False for an unknown handle.
+    // Replaces the whole texture: `pitch` bytes a row of RGBA pixels. False for an unknown handle
+    // or a planar one.
     virtual bool UpdateTexture(TextureHandle texture, const uint8_t* rgba, int pitch) = 0;
+    // A streaming texture of width x height pixels fed with 4:2:0 planes; the back end converts
+    // them for the screen as it draws. An empty handle when it cannot be made.
+    virtual TextureHandle CreatePlanarTexture(int width, int height) = 0;
+    // Replaces the whole planar texture. False for an unknown handle or one that is not planar.
+    virtual bool UpdatePlanarTexture(TextureHandle texture, const PlanarImage& image) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;
 
     virtual void BeginFrame(Color clear) = 0;

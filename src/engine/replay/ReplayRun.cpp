@@ -18,20 +18,25 @@
 namespace Engine::ReplayRun {
 namespace {
 
-// The shipped defaults' keys, in order; empty when the file cannot be read (checked at start).
-std::map<std::string, std::string> ShippedSettings() {
-    std::map<std::string, std::string> out;
-    std::ifstream in(BuildSettings::DefaultsFile(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+void AddSettings(std::map<std::string, std::string>& out, std::string_view text) {
     boost::system::error_code ec;
-    const boost::json::value doc = boost::json::parse(text.str(), ec);
+    const boost::json::value doc = boost::json::parse(text, ec);
     if (ec || !doc.is_object()) {
-        return out;
+        return;
     }
     for (const auto& [key, value] : doc.as_object()) {
         out[std::string(key)] = value.is_string() ? std::string(value.as_string()) : boost::json::serialize(value);
     }
+}
+
+// The shipped defaults by key: the framework's layer under the title's file (both checked at start).
+std::map<std::string, std::string> ShippedSettings() {
+    std::map<std::string, std::string> out;
+    AddSettings(out, FrameworkDefaultsText());
+    std::ifstream in(BuildSettings::DefaultsFile(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    AddSettings(out, text.str());
     return out;
 }
 

@@ -76,6 +76,13 @@ bool DataFolderWritable(const std::filesystem::path& dir, std::string& reason) {
 
 int GameRunner::Run(const std::string& program, const std::vector<std::string>& args, std::ostream& out,
                     std::ostream& err, const std::function<void()>& registerComponents) {
+    TitleInfo title;
+    title.registerComponents = registerComponents;
+    return Run(program, args, out, err, title);
+}
+
+int GameRunner::Run(const std::string& program, const std::vector<std::string>& args, std::ostream& out,
+                    std::ostream& err, const TitleInfo& title) {
     LaunchOptions options;
     try {
         options = LaunchOptions::Parse(args, program);
@@ -83,9 +90,10 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         return CommandLine::UsageError(program, e.what(), err);
     }
     if (options.help || options.version) {
-        out << (options.help ? LaunchOptions::Usage(program) : LaunchOptions::Version(program) + "\n");
+        out << (options.help ? LaunchOptions::Usage(program) : LaunchOptions::Version(program, title.version) + "\n");
         return 0;
     }
+    Application::SetTitleName(title.name);
     if (options.realClock && options.script.empty()) {
         return CommandLine::UsageError(program, "--real-clock: it times a --script; give one", err);
     }
@@ -135,6 +143,12 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
                 logFile.flush();
             });
     }
+    // Without its own assets a title has no scene and no salts: nothing it could run.
+    if (!Assets::Found()) {
+        err << program << ": no assets found (looked in " << Assets::Root().string()
+            << "; install the title's assets there or set TOVIK_ASSETS_DIR)\n";
+        return 1;
+    }
     // The defaults file is taken whole before any setting is looked at.
     try {
         BuildSettings::LoadDefaults();
@@ -146,7 +160,8 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         if (!BuildSettings::IsKnown(key)) {
             return CommandLine::UsageError(program,
                                            "--set: unknown setting '" + key +
-                                               "' (the settings are the keys of assets/config/build.json)",
+                                               "' (the settings are the keys of the framework's defaults and of " +
+                                               BuildSettings::DefaultsFile().string() + ")",
                                            err);
         }
     }
@@ -265,8 +280,8 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     HostLoop loop(host);
     loop.SetBackend(backend.platform.get(), backend.renderer.get());
 
-    if (registerComponents) {
-        registerComponents();
+    if (title.registerComponents) {
+        title.registerComponents();
     }
     SceneManager::SetBuildScenes({scene});
     int code = 0;

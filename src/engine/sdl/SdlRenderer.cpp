@@ -83,6 +83,21 @@ TextureHandle SdlRenderer::CreateTexture(int width, int height, TextureUsage usa
     return handle;
 }
 
+TextureHandle SdlRenderer::CreatePlanarTexture(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    SDL_Texture* texture =
+        SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) {
+        return {};
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    TextureHandle handle{m_NextTexture++};
+    m_Textures[handle.id] = texture;
+    return handle;
+}
+
 SDL_Texture* SdlRenderer::NativeTexture(TextureHandle texture) const {
     auto it = m_Textures.find(texture.id);
     return it == m_Textures.end() ? nullptr : it->second;
@@ -90,7 +105,20 @@ SDL_Texture* SdlRenderer::NativeTexture(TextureHandle texture) const {
 
 bool SdlRenderer::UpdateTexture(TextureHandle texture, const uint8_t* rgba, int pitch) {
     SDL_Texture* native = NativeTexture(texture);
-    return native && rgba && SDL_UpdateTexture(native, nullptr, rgba, pitch) == 0;
+    Uint32 format = 0;
+    return native && rgba && SDL_QueryTexture(native, &format, nullptr, nullptr, nullptr) == 0 &&
+           format != SDL_PIXELFORMAT_IYUV && SDL_UpdateTexture(native, nullptr, rgba, pitch) == 0;
+}
+
+bool SdlRenderer::UpdatePlanarTexture(TextureHandle texture, const PlanarImage& image) {
+    SDL_Texture* native = NativeTexture(texture);
+    Uint32 format = 0;
+    if (!native || SDL_QueryTexture(native, &format, nullptr, nullptr, nullptr) != 0 ||
+        format != SDL_PIXELFORMAT_IYUV || !image.planes[0] || !image.planes[1] || !image.planes[2]) {
+        return false;
+    }
+    return SDL_UpdateYUVTexture(native, nullptr, image.planes[0], image.pitches[0], image.planes[1],
+                                image.pitches[1], image.planes[2], image.pitches[2]) == 0;
 }
 
 void SdlRenderer::DestroyTexture(TextureHandle texture) {

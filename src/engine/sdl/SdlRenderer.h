@@ -32,6 +32,8 @@ public:
 
     TextureHandle CreateTexture(int width, int height, TextureUsage usage) override;
     bool UpdateTexture(TextureHandle texture, const uint8_t* rgba, int pitch) override;
+    TextureHandle CreatePlanarTexture(int width, int height) override;
+    bool UpdatePlanarTexture(TextureHandle texture, const PlanarImage& image) override;
     void DestroyTexture(TextureHandle texture) override;
     void BeginFrame(Color clear) override;
     void Draw(const DrawList& list) override;

@@ -1,5 +1,6 @@
 #include "engine/store/BuildSettings.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Context.h"
 #include "engine/core/RegularFile.h"
 #include "engine/core/WebUtility.h"
@@ -18,7 +19,8 @@ struct SettingsState {
     std::mutex mutex;
     bool loaded = false;
     std::filesystem::path defaultsFile;
-    std::map<std::string, std::string, std::less<>> defaults;
+    std::map<std::string, std::string, std::less<>> defaults; // the title's build.json
+    std::map<std::string, std::string, std::less<>> frameworkDefaults;
     std::map<std::string, std::string, std::less<>> overrides;
     std::filesystem::path assetsRoot;
 };
@@ -35,11 +37,30 @@ std::filesystem::path ShippedDefaultsFile() {
     return Assets::Root() / "config" / "build.json";
 }
 
+// Throws BuildSettingsError naming `source` when the text is not a JSON object.
+std::map<std::string, std::string, std::less<>> ParseDefaults(std::string_view text, const std::string& source) {
+    boost::system::error_code parseError;
+    boost::json::value root = boost::json::parse(text, parseError);
+    if (parseError || !root.is_object()) {
+        throw BuildSettingsError("build settings: " + source + " is not a JSON object" +
+                                 (parseError ? " (" + parseError.message() + ")" : std::string()));
+    }
+    std::map<std::string, std::string, std::less<>> defaults;
+    for (const auto& [key, value] : root.as_object()) {
+        defaults[std::string(key)] =
+            value.is_string() ? std::string(value.as_string()) : boost::json::serialize(value);
+    }
+    return defaults;
+}
+
 // Marked loaded only once the whole file is taken: a bad file is reported on every lookup, never
 // read as a half-filled or empty set of defaults.
 void LoadFile(SettingsState& s, const std::filesystem::path& file) {
     s.defaults.clear();
     s.defaultsFile = file;
+    if (s.frameworkDefaults.empty()) {
+        s.frameworkDefaults = ParseDefaults(FrameworkDefaultsText(), "the framework's defaults");
+    }
     std::error_code ec;
     if (!std::filesystem::exists(file, ec) && !std::filesystem::is_symlink(file, ec)) {
         s.loaded = true;
@@ -50,18 +71,7 @@ void LoadFile(SettingsState& s, const std::filesystem::path& file) {
     if (!text) {
         throw BuildSettingsError("build settings: " + file.string() + " cannot be read: " + error);
     }
-    boost::system::error_code parseError;
-    boost::json::value root = boost::json::parse(*text, parseError);
-    if (parseError || !root.is_object()) {
-        throw BuildSettingsError("build settings: " + file.string() + " is not a JSON object" +
-                                 (parseError ? " (" + parseError.message() + ")" : std::string()));
-    }
-    std::map<std::string, std::string, std::less<>> defaults;
-    for (const auto& [key, value] : root.as_object()) {
-        defaults[std::string(key)] =
-            value.is_string() ? std::string(value.as_string()) : boost::json::serialize(value);
-    }
-    s.defaults = std::move(defaults);
+    s.defaults = ParseDefaults(*text, file.string());
     s.loaded = true;
 }
 
@@ -93,6 +103,8 @@ std::string Where(std::string_view key, SettingSource source) {
         return BuildSettings::EnvironmentName(key);
     case SettingSource::Defaults:
         return BuildSettings::DefaultsFile().string();
+    case SettingSource::FrameworkDefaults:
+        return "the framework's defaults";
     case SettingSource::None:
         break;
     }
@@ -205,6 +217,9 @@ std::optional<std::string> BuildSettings::Find(std::string_view key) {
     if (auto it = s.defaults.find(key); it != s.defaults.end()) {
         return it->second;
     }
+    if (auto it = s.frameworkDefaults.find(key); it != s.frameworkDefaults.end()) {
+        return it->second;
+    }
     return std::nullopt;
 }
 
@@ -218,7 +233,10 @@ SettingSource BuildSettings::SourceOf(std::string_view key) {
         return SettingSource::Environment;
     }
     EnsureLoaded(s);
-    return s.defaults.contains(key) ? SettingSource::Defaults : SettingSource::None;
+    if (s.defaults.contains(key)) {
+        return SettingSource::Defaults;
+    }
+    return s.frameworkDefaults.contains(key) ? SettingSource::FrameworkDefaults : SettingSource::None;
 }
 
 std::string BuildSettings::Get(std::string_view key) {
@@ -226,7 +244,7 @@ std::string BuildSettings::Get(std::string_view key) {
         return *value;
     }
     throw std::out_of_range("build setting '" + std::string(key) +
-                            "' has no value: add it to assets/config/build.json or set " +
+                            "' has no value: add it to " + DefaultsFile().string() + " or set " +
                             EnvironmentName(key));
 }
 
@@ -244,7 +262,7 @@ bool BuildSettings::IsKnown(std::string_view key) {
     SettingsState& s = State();
     std::lock_guard lock(s.mutex);
     EnsureLoaded(s);
-    return s.defaults.contains(key);
+    return s.defaults.contains(key) || s.frameworkDefaults.contains(key);
 }
 
 void BuildSettings::Load(const std::filesystem::path& file) {
@@ -329,21 +347,16 @@ std::filesystem::path Assets::Root() {
     if (const char* env = std::getenv("TOVIK_ASSETS_DIR"); env && *env) {
         return env;
     }
+    // Beside the executable: <prefix>/bin/app and <prefix>/share/<title>/assets installed, and
+    // the same two steps up in the build tree (build/<type>/apps, build/<type>/share).
     std::error_code ec;
-    if (std::filesystem::exists("assets/config/build.json", ec)) {
-        return std::filesystem::absolute("assets", ec);
-    }
-    // An installed app: <prefix>/bin/app beside <prefix>/share/tovik/assets.
-    std::filesystem::path installed =
-        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share/tovik/assets";
-    if (!ec && std::filesystem::exists(installed / "config/build.json", ec)) {
-        return installed;
-    }
-#ifdef TOVIK_SOURCE_DIR
-    return std::filesystem::path(TOVIK_SOURCE_DIR) / "assets";
-#else
-    return "assets";
-#endif
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return exe.parent_path().parent_path() / "share" / Application::TitleName() / "assets";
+}
+
+bool Assets::Found() {
+    std::error_code ec;
+    return std::filesystem::is_directory(Root(), ec);
 }
 
 void Assets::SetRoot(std::filesystem::path root) {

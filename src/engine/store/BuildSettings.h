@@ -1,8 +1,11 @@
 #pragma once
 // Settings of the build: hosts, keys, salts, pass phrases, codes and addresses.
-// Shipped defaults live in assets/config/build.json; an environment variable TOVIK_<KEY>
-// (the key upper-cased, dots and dashes as underscores) overrides a default, and Set (from a
-// command-line flag) overrides both. Values are never logged, nor repeated in a message.
+// Defaults come in two layers: the framework's (every key it reads that has a default, built in
+// and installed as share/tovik/framework/build.json for reference), and the title's
+// assets/config/build.json, which adds keys (its salts and pass phrases, which have no default)
+// and overrides values. An environment variable TOVIK_<KEY> (the key upper-cased, dots and dashes
+// as underscores) overrides a default, and Set (from a command-line flag) overrides both. Values
+// are never logged, nor repeated in a message.
 //
 // The code that reads a setting declares what a usable value is (SettingRule); a run checks
 // every declared setting once, before it starts (CheckForStart), so a value that cannot be used
@@ -46,7 +49,10 @@ struct SettingRule {
 };
 
 // Where a setting's value came from.
-enum class SettingSource { None, Defaults, Environment, CommandLine };
+enum class SettingSource { None, FrameworkDefaults, Defaults, Environment, CommandLine };
+
+// The framework's layer of defaults, as JSON text.
+std::string_view FrameworkDefaultsText();
 
 struct SettingProblem {
     std::string key;
@@ -64,9 +70,10 @@ public:
     static std::optional<std::string> Find(std::string_view key);
     static std::string GetOr(std::string_view key, std::string_view fallback);
     static void Set(std::string_view key, std::string_view value);
-    // A setting the build knows: one with a shipped default in the defaults file.
+    // A setting the build knows: one with a default in either layer.
     static bool IsKnown(std::string_view key);
-    // Reads another file of defaults in place of assets/config/build.json.
+    // Reads another title file of defaults in place of assets/config/build.json; the framework's
+    // layer stays under it.
     static void Load(const std::filesystem::path& file);
     // Reads assets/config/build.json unless a defaults file is already read; throws
     // BuildSettingsError. A missing file gives no defaults.
@@ -87,11 +94,14 @@ public:
     static int CheckForStart(std::ostream& err, std::string_view program);
 };
 
-// Where the packaged assets are: $TOVIK_ASSETS_DIR, else ./assets, else an installed app's
-// <prefix>/share/tovik/assets, else the source tree's.
+// Where the running title's assets are: $TOVIK_ASSETS_DIR, else share/<title name>/assets two
+// steps up from the executable (installed: <prefix>/bin; built: build/<type>/apps). Never a path
+// of the source tree: a title that has not staged its assets finds none.
 class Assets {
 public:
     static std::filesystem::path Root();
+    // Whether Root() is a folder.
+    static bool Found();
     static void SetRoot(std::filesystem::path root);
 };
 

@@ -1,65 +1,68 @@
 #pragma once
-// Recently decoded frames of one decoder's worker, so a step back costs no decode. Worker thread
-// only.
+// Decoded pictures kept within a byte budget, shared by the decoder's two threads. Over the budget
+// the picture farthest from the playhead goes first, those behind it (where it comes from) sooner
+// than those ahead, so what a scrub reaches next stays. Thread-safe.
 #include "engine/video/FfmpegHandles.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <list>
-#include <unordered_map>
+#include <functional>
+#include <map>
+#include <mutex>
 
 namespace Engine::VideoDetail {
 
-// Least recently used dropped first once over the byte budget.
+using Ffmpeg::FramePtr;
+
 class FrameCache {
 public:
     explicit FrameCache(std::size_t budget) : m_Budget(budget) {}
 
-    AVFrame* Find(std::int64_t index) {
-        auto it = m_Where.find(index);
-        if (it == m_Where.end()) {
-            return nullptr;
-        }
-        m_Entries.splice(m_Entries.begin(), m_Entries, it->second);
-        return it->second->frame.get();
-    }
-    bool Contains(std::int64_t index) const { return m_Where.count(index) != 0; }
+    std::size_t Budget() const { return m_Budget; }
 
-    // Takes the frame's buffers; `decoded` is left blank. Returns the bytes the frame holds.
-    std::size_t Put(std::int64_t index, AVFrame* decoded) {
-        if (auto it = m_Where.find(index); it != m_Where.end()) {
-            m_Bytes -= it->second->bytes;
-            m_Entries.erase(it->second);
-            m_Where.erase(it);
-        }
-        Ffmpeg::FramePtr kept(av_frame_alloc());
-        av_frame_move_ref(kept.get(), decoded);
-        std::size_t bytes = 0;
-        for (AVBufferRef* buffer : kept->buf) {
-            bytes += buffer ? buffer->size : 0;
-        }
-        m_Entries.push_front({index, std::move(kept), bytes});
-        m_Where[index] = m_Entries.begin();
-        m_Bytes += bytes;
-        // The newest frame always stays, however small the budget.
-        while (m_Bytes > m_Budget && m_Entries.size() > 1) {
-            m_Bytes -= m_Entries.back().bytes;
-            m_Where.erase(m_Entries.back().index);
-            m_Entries.pop_back();
-        }
-        return bytes;
-    }
+    // A new reference to the cached picture of `index`, or null.
+    FramePtr Find(std::int64_t index) const;
+    bool Contains(std::int64_t index) const;
+    // The highest frame of [low, high] not cached, or -1 when every one is.
+    std::int64_t HighestMissing(std::int64_t low, std::int64_t high) const;
+    // Takes the picture's buffers; `decoded` is left blank. Returns the bytes it holds.
+    std::size_t Put(std::int64_t index, AVFrame* decoded);
+
+    // Where the playhead stands and which way it moves (-1, 0 or 1).
+    void Aim(std::int64_t playhead, int direction);
+    std::int64_t Playhead() const;
+    int Direction() const;
+
+    // The bytes of the last picture put, 0 before the first: the size of a frame of this clip.
+    std::size_t FrameBytes() const;
+    std::size_t Bytes() const;
+    std::size_t PeakBytes() const;
+    // How many pictures the budget holds, from the frame size seen (0 before the first).
+    std::int64_t Capacity() const;
+
+    // Waits until `index` is cached or `giveUp` answers true (checked on every change, and every
+    // millisecond for what the cache does not see); true when it is cached. `giveUp` runs under
+    // the cache's lock: it must not call the cache.
+    bool WaitFor(std::int64_t index, const std::function<bool()>& giveUp) const;
 
 private:
     struct Entry {
-        std::int64_t index;
-        Ffmpeg::FramePtr frame;
+        FramePtr frame;
         std::size_t bytes;
     };
-    std::size_t m_Budget;
+    // How far from the playhead a frame is, behind counting four times as far as ahead.
+    std::int64_t Distance(std::int64_t index) const;
+
+    const std::size_t m_Budget;
+    mutable std::mutex m_Mutex;
+    mutable std::condition_variable m_Changed;
+    std::map<std::int64_t, Entry> m_Frames;
     std::size_t m_Bytes = 0;
-    std::list<Entry> m_Entries;
-    std::unordered_map<std::int64_t, std::list<Entry>::iterator> m_Where;
+    std::size_t m_Peak = 0;
+    std::size_t m_FrameBytes = 0;
+    std::int64_t m_Playhead = 0;
+    int m_Direction = 0;
 };
 
 } // namespace Engine::VideoDetail

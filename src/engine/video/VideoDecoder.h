@@ -1,9 +1,11 @@
 #pragma once
 // Frame-exact video decoding. The API is for one owner on the main thread; the decoder's own
 // worker thread opens the clip, indexes it by demuxing alone, and decodes the latest frame asked
-// for, handing pictures back through a latest-wins mailbox of recycled buffers.
+// for, handing pictures back through a latest-wins mailbox; a second thread decodes ahead of a
+// backward scrub.
 #include "engine/video/StreamFacts.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -14,19 +16,23 @@
 
 namespace Engine {
 
-// One decoded picture: RGBA, 4 bytes a pixel, top row first, each row `stride` bytes from the last.
+// One decoded picture as 8-bit 4:2:0 planes: luma (Y) at full size, then the blue and red
+// differences (U, V) at half size each way, rounded up; top row first, each row `pitches[i]` bytes
+// from the last. The planes are shared with the decoder's cache and never written once handed out.
 struct VideoFrame {
     std::int64_t index = -1; // frame number, in presentation order from 0
     int width = 0;
     int height = 0;
-    int stride = 0;                   // bytes from one row to the next: width * 4 or more
-    std::vector<std::uint8_t> pixels; // stride * height bytes or more
-    bool failed = false;              // the frame asked for does not decode; pixels mean nothing
+    std::array<const std::uint8_t*, 3> planes{};
+    std::array<int, 3> pitches{};
+    bool failed = false;                 // the frame asked for does not decode; planes mean nothing
+    std::shared_ptr<const void> storage; // keeps the planes alive
 };
 
 struct VideoDecoderOptions {
-    // Decoded frames kept so that stepping back, or to a frame seen lately, costs no decode.
-    std::size_t cacheBytes = std::size_t(64) << 20;
+    // Decoded frames kept so that stepping back, or to a frame seen lately, costs no decode, and
+    // the room for decoding ahead of the playhead while it moves back.
+    std::size_t cacheBytes = std::size_t(256) << 20;
     // Frames decoded ahead of the current one while playing.
     int readAhead = 8;
 };
@@ -34,10 +40,13 @@ struct VideoDecoderOptions {
 struct VideoDecoderShared;
 
 struct VideoDecoderStats {
-    std::uint64_t decodedFrames = 0;
+    std::uint64_t decodedFrames = 0; // by the decoder that answers the asks
     std::uint64_t cacheHits = 0;
     std::uint64_t seeks = 0;
     std::uint64_t delivered = 0;
+    std::uint64_t prefetchedFrames = 0; // decoded by the second decoder, ahead of a backward scrub
+    std::size_t cachedBytes = 0;
+    std::size_t peakCachedBytes = 0;
 };
 
 class VideoDecoder {
@@ -55,8 +64,9 @@ public:
     bool IsReady() const;
     bool HasFailed() const;
     bool WaitUntilSettled(std::chrono::milliseconds timeout) const;
-    // Waits until the worker has answered every ask and has nothing left to read ahead (or the
-    // clip failed); false on time-out. Lets a caller see what the worker does of its own accord.
+    // Waits until the worker has answered every ask and has nothing left to decode ahead, either
+    // way (or the clip failed); false on time-out. Lets a caller see what the worker does of its
+    // own accord.
     bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
 
     // The exact number of frames, counted by demuxing; 0 until ready.
@@ -75,15 +85,20 @@ public:
     // Asks for a frame (clamped to the clip once it is indexed). Asks coalesce: the worker goes
     // for the latest, and every ask not overtaken by a newer one is answered by one picture.
     void Request(std::int64_t index);
-    // While playing, the worker decodes the frames after the last one asked for in advance.
+    // While playing, and while the asks move forward a few frames at a time (a drag), the worker
+    // decodes the frames after the last one asked for in advance. While they move back, a second
+    // decoder decodes the group of pictures before the current one.
     void SetPlaying(bool playing);
+    // A step of a continuous backward scrub found its frame not decoded yet: this clip (its size,
+    // its long groups, or the cache's budget) is more than decoding ahead can keep up with.
+    bool FallsBehindScrubbing() const;
 
     // The latest picture, if one arrived since the last take.
     std::optional<VideoFrame> TakeFrame();
     // Waits for the picture of frame `index` (clamped), dropping others; nothing on time-out or
     // when the clip has no frames.
     std::optional<VideoFrame> WaitForFrame(std::int64_t index, std::chrono::milliseconds timeout);
-    // Gives a taken picture's buffer back for reuse.
+    // Gives a taken picture back once it is on screen: its planes return to the cache's keeping.
     void Recycle(VideoFrame frame);
 
     // Writes the problems met so far to the log as errors, one line each naming the file and the

@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/video/ProxyMatch.h"
+#include "engine/video/PictureUpload.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/scene/World.h"
 
@@ -32,7 +33,11 @@ constexpr double TIME_SLACK = 0.001;
 
 constexpr const char* CLIP_SETTING = "video.clip";
 constexpr const char* VOLUME_SETTING = "audio.volume";
-const bool s_Rules = BuildSettings::Declare(VOLUME_SETTING, SettingRule::WholeNumber(0, 100));
+constexpr const char* CACHE_SETTING = "video.cache_mb";
+constexpr long DEFAULT_CACHE_MB = 256;
+constexpr long MAX_CACHE_MB = 16384;
+const bool s_Rules = BuildSettings::Declare(VOLUME_SETTING, SettingRule::WholeNumber(0, 100)) &&
+                     BuildSettings::Declare(CACHE_SETTING, SettingRule::WholeNumber(1, MAX_CACHE_MB));
 
 float Volume() {
     // Checked before the run starts; a value that got past it anyway plays at full volume.
@@ -43,6 +48,17 @@ float Volume() {
         return 1.0f;
     }
     return static_cast<float>(percent) / 100.0f;
+}
+
+std::size_t CacheBytes() {
+    // Checked before the run starts; a value that got past it anyway gives the default.
+    const std::string text = BuildSettings::GetOr(CACHE_SETTING, std::to_string(DEFAULT_CACHE_MB));
+    char* end = nullptr;
+    long megabytes = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || megabytes < 1 || megabytes > MAX_CACHE_MB) {
+        megabytes = DEFAULT_CACHE_MB;
+    }
+    return static_cast<std::size_t>(megabytes) << 20;
 }
 
 } // namespace
@@ -110,7 +126,9 @@ void VideoPlayer::Open() {
 void VideoPlayer::OpenPictures(const std::string& path) {
     m_PicturePath = path;
     m_Times.clear();
-    m_Decoder = std::make_unique<VideoDecoder>(path);
+    VideoDecoderOptions options;
+    options.cacheBytes = CacheBytes();
+    m_Decoder = std::make_unique<VideoDecoder>(path, options);
     if (Time::IsManualClock() || Replay::CurrentMode() != Replay::Mode::Off) {
         // A scripted, test or recorded run knows the clip's length from its first frame on, every time.
         m_Decoder->WaitUntilSettled(PICTURE_WAIT);
@@ -281,6 +299,13 @@ void VideoPlayer::Update() {
         return;
     }
     m_Decoder->FlushErrors();
+    if (!m_FallingBehindTold && m_Decoder->FallsBehindScrubbing()) {
+        m_FallingBehindTold = true;
+        Debug::LogWarning("Video " + m_ClipPath +
+                          ": scrubbing back cannot keep up with this clip; a copy made for scrubbing keeps up: "
+                          "tovik-clip proxy " +
+                          m_ClipPath);
+    }
     const bool wasSettled = !m_Times.empty();
     Settle();
     const auto count = static_cast<std::int64_t>(FrameCount());
@@ -370,11 +395,11 @@ void VideoPlayer::TakePicture() {
                 ReleaseTexture();
             }
             if (!m_Texture) {
-                m_Texture = renderer->CreateTexture(picture->width, picture->height, TextureUsage::Streaming);
+                m_Texture = renderer->CreatePlanarTexture(picture->width, picture->height);
                 m_TextureOwner = m_Texture ? renderer : nullptr;
             }
             if (m_Texture) {
-                renderer->UpdateTexture(m_Texture, picture->pixels.data(), picture->stride);
+                UploadPicture(*renderer, m_Texture, *picture);
             }
         }
         m_PictureWidth = picture->width;

@@ -120,6 +120,7 @@ private:
     int m_PictureWidth = 0;
     int m_PictureHeight = 0;
     int m_PictureHook = 0;
+    bool m_FallingBehindTold = false;
     int m_ReplayFields[2] = {0, 0};
 };
 

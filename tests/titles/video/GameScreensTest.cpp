@@ -79,10 +79,10 @@ TEST_F(GameScreens, TheButtonsRaiseTheGameplayEventsAndTheScreensFollow) {
         << "the win screen's show starts the confetti, bound in the scene data";
 
     // Two quick taps on the next button while the end-of-level step runs (no next game yet):
-    // the first switches the button off.
+    // the first switches the button off (the button sits at 1512-1672 of the 1920 reference).
     host.Find("EventController/ScreensPreview")->SetActive(false);
-    host.Tap({540, 1160});
-    host.Tap({540, 1160});
+    host.Tap({540, 1592});
+    host.Tap({540, 1592});
     EXPECT_EQ(Recorder().Count(Play::END_LEVEL_ADS), 1);
     EXPECT_FALSE(Active(std::string(WIN) + "/BtnNext"));
     EventController::RaiseEvent(Play::NEW_GAME);
