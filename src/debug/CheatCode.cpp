@@ -1,5 +1,7 @@
 #include "debug/CheatCode.h"
 
+#include "engine/replay/Replay.h"
+
 #include "debug/FpsDisplay.h"
 #include "debug/LogViewer.h"
 #include "engine/core/Application.h"
@@ -285,6 +287,16 @@ void CheatCode::AddBuiltInEntries() {
                            Engine::PlayerPrefs::SetInt(APPLOVIN_VERBOSE_LOGGING, value);
                            Engine::PlayerPrefs::Save();
                        });
+    AddCheatCodeButton("Save replay", [this](CheatCodeParam&) {
+        const std::filesystem::path file = Engine::Replay::SaveRecording();
+        if (file.empty()) {
+            Engine::Debug::LogWarning("Save replay: nothing is being recorded (start with --record-replay FILE, "
+                                      "or run a development build)");
+        } else {
+            Engine::Debug::Log("Replay saved: " + file.string());
+        }
+        SetCheatCodeState(ShowCheatCodeState::Hide);
+    });
 }
 
 // ---- opening gesture -------------------------------------------------------------------------

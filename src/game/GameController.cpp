@@ -4,6 +4,7 @@
 #include "data/PlayerSecret.h"
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"
+#include "engine/replay/Replay.h"
 #include "framework/Controllers.h"
 #include "framework/EventController.h"
 #include "framework/EventList.h"
@@ -29,6 +30,18 @@ void GameController::LocateController() {
 
 void GameController::BehaviourAwake() {
     Engine::Input::SetMultiTouchEnabled(false);
+    if (m_ReplayField == 0) {
+        m_ReplayField = Engine::Replay::AddStateField("level", [] {
+            auto player = PlayerData();
+            return player ? static_cast<int64_t>(player->level) : int64_t{-1};
+        });
+    }
+}
+
+GameController::~GameController() {
+    if (m_ReplayField != 0) {
+        Engine::Replay::RemoveStateField(m_ReplayField);
+    }
 }
 
 void GameController::BehaviourStart() {

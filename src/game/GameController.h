@@ -22,6 +22,7 @@ public:
     bool IsActive() override { return gameObject().activeSelf(); }
     void OnEventRaise(std::string_view gameEvent, const EventParam& param) override;
     void BehaviourAwake() override;
+    ~GameController() override;
     void BehaviourStart() override;
 
     // Whether a level pushes its milestone event: levels 1-9, then 10, 20, ..., 90, then 100,
@@ -34,6 +35,7 @@ private:
     void NewGame();
     void PushLevelStart();
     void GameOverSteps(bool isWinEvent);
+    int m_ReplayField = 0; // the level counter in a replay's state summary
 };
 
 } // namespace Tovik

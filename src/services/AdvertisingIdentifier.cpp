@@ -2,6 +2,7 @@
 
 #include "engine/store/BuildSettings.h"
 #include "engine/core/MainThreadDispatcher.h"
+#include "engine/replay/Replay.h"
 #include "engine/time/Time.h"
 
 #include <cstdint>
@@ -17,7 +18,8 @@ void AnswerAfter(int64_t requestFrame, std::shared_ptr<AdvertisingIdentifier::An
             AnswerAfter(requestFrame, answer);
             return;
         }
-        std::string id = Engine::BuildSettings::GetOr("advertising.id", "");
+        std::string id = Engine::Replay::Text(Engine::ReplayChannel::AdvertisingId,
+                                              Engine::BuildSettings::GetOr("advertising.id", ""));
         if (!*answer) {
             return;
         }

@@ -79,10 +79,10 @@ TEST_F(CheatCodeControllerTest, GameEntriesFollowTheMenusOwnAndServiceSwitchesFo
         labels.push_back(entry->buttonText);
     }
     ASSERT_GE(labels.size(), 18u);
-    EXPECT_EQ(std::vector<std::string>(labels.begin() + 5, labels.begin() + 10),
+    EXPECT_EQ(std::vector<std::string>(labels.begin() + 6, labels.begin() + 11),
               (std::vector<std::string>{"RESET Player Data!!!!!", "RESET Player Data but same AB test",
                                         "Set Level", "Set LEVEL_WIN", "Set LEVEL_LOSE"}));
-    EXPECT_EQ(labels[10], "Services/Ads never fill: Off");
+    EXPECT_EQ(labels[11], "Services/Ads never fill: Off");
     EXPECT_TRUE(host.HasLog("event none"));
 }
 

@@ -1,6 +1,7 @@
 // The debug menu driven as a tester would: corner taps, the access code typed into the prompt,
 // presses on the drawn entries, and the menu's own entries.
 #include "common/FrameworkHost.h"
+#include "common/TempDir.h"
 #include "debug/CheatCode.h"
 #include "debug/FpsDisplay.h"
 #include "debug/LogViewer.h"
@@ -12,6 +13,7 @@
 #include "engine/time/Time.h"
 #include "engine/scene/World.h"
 #include "engine/gui/Gui.h"
+#include "engine/replay/Replay.h"
 #include "framework/ModuleController.h"
 
 #include <gtest/gtest.h>
@@ -314,11 +316,11 @@ TEST_F(CheatCodeMenuTest, ATinyScreenStillDrawsEveryKindOfEntry) {
 
 TEST_F(CheatCodeMenuTest, BuiltInEntriesComeFirstAndDoWhatTheySay) {
     std::vector<std::string> labels;
-    for (size_t i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < 6; ++i) {
         labels.push_back(menu->Entries()[i]->buttonText);
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"Show Reporter", "Show FPS", "Toggle Debug Log", "Time Scale",
-                                                "Applovin Verbose Log: 0"}));
+                                                "Applovin Verbose Log: 0", "Save replay"}));
 
     menu->SetCheatCodeState(ShowCheatCodeState::ShowCheatCode);
     Press("Show Reporter");
@@ -350,6 +352,28 @@ TEST_F(CheatCodeMenuTest, BuiltInEntriesComeFirstAndDoWhatTheySay) {
     Engine::PlayerPrefs::SetInt(CheatCode::APPLOVIN_VERBOSE_LOGGING, INT_MIN);
     Press("Applovin Verbose Log: 1");
     EXPECT_EQ(Engine::PlayerPrefs::GetInt(CheatCode::APPLOVIN_VERBOSE_LOGGING), INT_MAX);
+}
+
+TEST_F(CheatCodeMenuTest, SaveReplayClosesTheRecordingAndLogsItsPath) {
+    Engine::Debug::SetFilterLogType(Engine::LogType::Log); // as in a development build
+    menu->SetCheatCodeState(ShowCheatCodeState::ShowCheatCode);
+    Press("Save replay");
+    EXPECT_TRUE(host.HasLog(
+        "Save replay: nothing is being recorded (start with --record-replay FILE, or run a development build)"));
+
+    TestSupport::TempDir folder;
+    const auto file = folder / "run.tovik-replay";
+    auto session = Engine::ReplaySession::Record(file);
+    host.Step(3);
+    menu->SetCheatCodeState(ShowCheatCodeState::ShowCheatCode);
+    Press("Save replay");
+    EXPECT_TRUE(host.HasLog("Replay saved: " + file.string()));
+    EXPECT_FALSE(Engine::Replay::IsRecording());
+    EXPECT_TRUE(session->Finished());
+    session.reset();
+    // Closed whole: it reads back, up to the frame it was saved on.
+    auto replay = Engine::ReplaySession::Play(file);
+    EXPECT_GE(replay->RecordedFrames(), 3);
 }
 
 TEST_F(CheatCodeMenuTest, TimeScaleTakesOnlyFiniteValuesUpToAHundred) {

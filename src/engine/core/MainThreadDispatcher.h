@@ -22,6 +22,11 @@ public:
     // Main thread: runs every action queued before the call, in order. Returns how many ran.
     static int ExecutePending();
     static bool HasPending();
+
+private:
+    static int ExecuteAsRecorded();
+
+public:
     static void Clear();
 };
 

@@ -1,5 +1,7 @@
 #include "engine/net/WebClient.h"
 
+#include "engine/replay/Replay.h"
+
 #include "engine/core/Context.h"
 #include "engine/core/Guarded.h"
 #include "engine/time/Time.h"
@@ -232,6 +234,12 @@ public:
         t->onDone = std::move(onDone);
         t->startedBeforePump = m_PumpCount + 1;
         t->sequence = ++m_Sequence;
+        if (Replay::IsPlaying()) {
+            // Nothing is sent: the recorded reply arrives on the frame the recording had it.
+            t->client = this;
+            m_Running.push_back(t);
+            return t;
+        }
         if (!WebUtility::IsHttpUrl(request.Url())) {
             t->result.isNetworkError = true;
             t->result.error = "not an http or https address";
@@ -278,6 +286,26 @@ public:
 
     void Pump() {
         const uint64_t pump = ++m_PumpCount;
+        if (Replay::IsPlaying()) {
+            while (auto reply = Replay::NextWebReply()) {
+                auto it = std::find_if(m_Running.begin(), m_Running.end(),
+                                       [&](const auto& t) { return t->sequence == reply->sequence; });
+                if (it != m_Running.end()) {
+                    std::shared_ptr<WebTransfer> t = std::move(*it);
+                    m_Running.erase(it);
+                    t->result.responseCode = reply->responseCode;
+                    t->result.isNetworkError = reply->isNetworkError;
+                    t->result.isHttpError = reply->isHttpError;
+                    t->result.text = std::move(reply->text);
+                    t->result.error = std::move(reply->error);
+                    t->state = WebTransfer::State::Done;
+                    t->client = nullptr;
+                    m_Completed.push_back(std::move(t));
+                }
+            }
+            Deliver();
+            return;
+        }
         Drive(0);
         if (Time::IsManualClock()) {
             // Wait for what was in flight before this pump, each no longer than its own bound.
@@ -392,6 +420,10 @@ private:
         for (auto& t : done) {
             if (t->state != WebTransfer::State::Done) {
                 continue;
+            }
+            if (Replay::IsRecording()) {
+                Replay::RecordWebReply({t->sequence, t->result.responseCode, t->result.isNetworkError,
+                                        t->result.isHttpError, t->result.text, t->result.error});
             }
             WakeWaiter(*t);
             if (!t->onDone) {

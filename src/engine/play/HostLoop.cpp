@@ -1,6 +1,7 @@
 #include "engine/play/HostLoop.h"
 
 #include "engine/core/Application.h"
+#include "engine/replay/Replay.h"
 #include "engine/time/Time.h"
 #include "engine/scene/World.h"
 
@@ -57,7 +58,14 @@ void HostLoop::Step(double dt) {
     if (m_Options.steppedClock) {
         Time::AdvanceClock(dt);
     }
+    ReplaySession* replay = ReplaySession::Current();
+    if (replay) {
+        replay->BeginFrame();
+    }
     world.Frame();
+    if (replay) {
+        replay->EndFrame();
+    }
     ++m_Frames;
     if (m_Frames == 1) {
         SignalFirstFrame();

@@ -44,6 +44,9 @@ public:
     // screenshot. 0, or 1 when the screenshot was asked for and not written (said on `err`).
     int Run(std::ostream& err);
 
+    // Sleeps out the rest of the frame at the target frame rate.
+    void Pace() { m_Pacer.Wait(); }
+
     int FramesRun() const { return m_Frames; }
     // "screenshot FILE not written: reason" for each screenshot-at that failed so far.
     const std::vector<std::string>& ScreenshotFailures() const { return m_ShotFailures; }

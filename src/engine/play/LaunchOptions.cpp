@@ -17,7 +17,8 @@ void Describe(CLI::App& app, LaunchOptions& o) {
     // A phone's screen, give or take: small enough that a frame of it fits in memory many times.
     constexpr int64_t MIN_SIDE = 64, MAX_SIDE = 8192;
     CommandLine::Prepare(app);
-    app.footer("--script exits 2 on a bad line and 3 on a failed expect-log.");
+    app.footer("--script exits 2 on a bad line and 3 on a failed expect-log. --replay exits 1 when it\n"
+               "refuses the file and 4 when the run diverges or ends with other stored values.");
     app.add_option("--scene", o.scene, "Scene to load (default assets/scenes/main.json)")
         ->type_name("FILE")
         ->check(NonEmpty());
@@ -122,6 +123,21 @@ void Describe(CLI::App& app, LaunchOptions& o) {
     app.add_option("--audio-out", o.audioOut, "Write the sound to FILE as WAV instead of the audio device")
         ->type_name("FILE")
         ->check(NonEmpty());
+    app.add_flag("--real-clock", o.realClock, "With --script: its waits take real time");
+    auto* record = app.add_option("--record-replay", o.recordReplay,
+                                  "Record everything the run takes from outside into FILE")
+                       ->type_name("FILE")
+                       ->check(NonEmpty());
+    auto* replay = app.add_option("--replay", o.replay,
+                                  "Run the recorded FILE again, headless, offline, and compare")
+                       ->type_name("FILE")
+                       ->check(NonEmpty());
+    // A replay takes its scene, facts, settings and input from the file.
+    for (std::string taken : {"--scene", "--frames", "--editor", "--platform", "--data-dir", "--seed", "--set",
+                              "--script", "--real-clock", "--clip"}) {
+        replay->excludes(taken);
+    }
+    replay->excludes(record);
 }
 
 } // namespace

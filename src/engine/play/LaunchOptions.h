@@ -32,6 +32,9 @@ struct LaunchOptions {
     std::filesystem::path logFile; // every log line, whatever the filter
     std::filesystem::path clip;     // plays in place of every video player's own clip
     std::filesystem::path audioOut; // the mixed sound, as a WAV file, in place of the audio device
+    bool realClock = false;                 // --real-clock: a script's waits take real time
+    std::filesystem::path recordReplay;     // --record-replay FILE
+    std::filesystem::path replay;           // --replay FILE: the run comes from the file
     bool help = false;             // --help: print Usage and stop
     bool version = false;          // --version: print Version and stop
 

@@ -8,6 +8,7 @@
 #include "engine/input/Physics2D.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/SpriteSystem.h"
+#include "engine/replay/Replay.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Time.h"
 #include "engine/time/TweenManager.h"
@@ -146,6 +147,7 @@ void World::Frame() {
     if (m_Platform) {
         m_Platform->PollEvents(m_FrameEvents);
     }
+    Replay::Events(m_FrameEvents);
     if (ApplyEvents()) {
         RunPass(m_Behaviours, kEnabled, [](Component& c) { c.OnApplicationQuit(); });
         // The quit callbacks saved: fold the settings log into the file while the process lives.

@@ -17,16 +17,40 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 #include "engine/core/CommandLine.h"
+#include "engine/replay/Replay.h"
+#include "engine/replay/ReplayRun.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/sdl/Backend.h"
 #include "engine/sdl/SdlGraphics.h"
 
 #include <fstream>
+#include <sstream>
 #include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace Engine {
 namespace {
+
+// How many of a development build's own recordings the data folder keeps.
+const bool s_ReplayRules = BuildSettings::Declare("replay.keep_runs", SettingRule::WholeNumber(0, 1000));
+
+// A replay's data folder: fresh, private and gone afterwards, so nothing on disk is read or kept.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tovik-replay-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) {
+            path = pattern;
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) {
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+};
 
 // Nothing the run saves could be kept in a folder it cannot write: say so before playing.
 bool DataFolderWritable(const std::filesystem::path& dir, std::string& reason) {
@@ -70,6 +94,20 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         return 0;
     }
     Application::SetTitleName(title.name);
+    if (options.realClock && options.script.empty()) {
+        return CommandLine::UsageError(program, "--real-clock: it times a --script; give one", err);
+    }
+    const bool replaying = !options.replay.empty();
+    std::unique_ptr<ReplaySession> replay;
+    if (replaying) {
+        try {
+            replay = ReplaySession::Play(options.replay);
+        } catch (const std::runtime_error& e) {
+            err << program << ": " << e.what() << "\n";
+            return 1;
+        }
+        options.headless = true;
+    }
 
     // A play script is checked whole before anything runs.
     std::optional<PlayScript> script;
@@ -128,6 +166,15 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         }
     }
     options.Apply();
+    ScratchFolder scratch;
+    if (replay) {
+        if (scratch.path.empty()) {
+            err << program << ": --replay: no scratch folder for the run's files\n";
+            return 1;
+        }
+        Application::SetPersistentDataPath(scratch.path);
+        options.scene = ReplayRun::ApplyFacts(replay->GetFacts());
+    }
     // Every setting the run may read is checked now: a value it cannot use stops the start here,
     // not in a lookup half-way through a frame.
     if (const int code = BuildSettings::CheckForStart(err, program); code != 0) {
@@ -140,6 +187,12 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
         return 1;
     }
     QuitSignal::Install();
+
+    // A development build records every run unless told where.
+    if (options.recordReplay.empty() && !replay && Application::IsEditor()) {
+        options.recordReplay =
+            ReplayRun::DevelopmentRecording(std::stoi("0" + BuildSettings::GetOr("replay.keep_runs", "0")));
+    }
 
     bool scriptShoots = false;
     if (script) {
@@ -186,10 +239,43 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     host.frameLimit = options.frames;
     host.screenshotsAt = options.screenshotsAt;
     if (script) {
-        // A script plays on the manual clock, frame after frame, as fast as it can.
-        host.steppedClock = true;
+        // A script plays on the manual clock, frame after frame, as fast as it can; on the real
+        // clock its frames are paced, so its waits take the time they say.
+        host.steppedClock = !options.realClock;
+        host.pace = options.realClock;
+        host.frameLimit = 0;
+    }
+    double replayStep = 1.0 / FramePacer::FrameRate();
+    if (replay) {
+        host.steppedClock = ReplayRun::Fact(replay->GetFacts(), "clock") == "stepped";
         host.pace = false;
         host.frameLimit = 0;
+        // A step the file gets wrong keeps the target rate's: the readings come from the file anyway.
+        std::istringstream stepText(ReplayRun::Fact(replay->GetFacts(), "step"));
+        double step = 0;
+        if (stepText >> step && step > 0 && step < 1) {
+            replayStep = step;
+        }
+    }
+    const std::filesystem::path scene = options.ResolveScene();
+    if (replay) {
+        if (std::string problem = ReplayRun::CheckIdentities(*replay, scene); !problem.empty()) {
+            err << program << ": replay " << options.replay.string() << " refused: " << problem << "\n";
+            return 1;
+        }
+        // The stored settings the recording started from, in memory only.
+        ReplaySession::LoadStore(replay->StartStore());
+    } else if (!options.recordReplay.empty()) {
+        try {
+            replay = ReplaySession::Record(options.recordReplay);
+        } catch (const std::runtime_error& e) {
+            err << program << ": " << e.what() << "\n";
+            return 1;
+        }
+        ReplayRun::NoteIdentities(*replay, scene);
+        const double step = host.stepSeconds > 0 ? host.stepSeconds : 1.0 / FramePacer::FrameRate();
+        replay->SetFacts(ReplayRun::Facts(options, host.steppedClock, step));
+        replay->SetStartStore(ReplaySession::StoredNow());
     }
     HostLoop loop(host);
     loop.SetBackend(backend.platform.get(), backend.renderer.get());
@@ -197,14 +283,39 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     if (title.registerComponents) {
         title.registerComponents();
     }
-    const std::filesystem::path scene = options.ResolveScene();
     SceneManager::SetBuildScenes({scene});
     int code = 0;
     try {
         SceneLoader::LoadFile(scene, 0);
-        if (script) {
+        if (replay) {
+            // The clips noted their identities as they opened.
+            if (const std::string& problem = replay->Refusal(); !problem.empty()) {
+                err << program << ": replay " << options.replay.string() << " refused: " << problem << "\n";
+                World::Get().Shutdown();
+                return 1;
+            }
+        }
+        if (replaying) {
+            // The recording's frames, to its last or to the first that differs.
+            while (!World::Get().IsQuitting() && replay->Frame() < replay->RecordedFrames() &&
+                   replay->Divergence().empty()) {
+                loop.Step(replayStep);
+            }
+            for (const auto& failure : loop.ScreenshotFailures()) {
+                err << program << ": " << failure << "\n";
+                code = 1;
+            }
+        } else if (script) {
             const double frame = 1.0 / FramePacer::FrameRate();
-            PlayHost play([&loop, frame] { loop.Step(frame); }, frame,
+            const bool paced = options.realClock;
+            PlayHost play(
+                [&loop, frame, paced] {
+                    loop.Step(frame);
+                    if (paced) {
+                        loop.Pace();
+                    }
+                },
+                frame,
                           [&backend](const std::filesystem::path& file, std::string& error) {
                               return backend.renderer->SaveScreenshot(file, error);
                           });
@@ -240,6 +351,18 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     // Torn down while the back ends live: an OnDestroy may still release a texture.
     World::Get().Shutdown();
     World::Get().Audio().SetSink(nullptr);
+    if (replay) {
+        const int64_t frames = replay->Frame();
+        const std::string outcome = replay->Finish(ReplaySession::StoredNow());
+        if (replaying) {
+            if (!outcome.empty()) {
+                err << program << ": " << outcome << "\n";
+                code = code == 0 ? 4 : code;
+            } else {
+                out << "replay: " << frames << " frames as recorded; the same stored values at the end\n";
+            }
+        }
+    }
     Debug::Flush();
     return code;
 }

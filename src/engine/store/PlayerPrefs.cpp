@@ -1,5 +1,7 @@
 #include "engine/store/PlayerPrefs.h"
 
+#include "engine/replay/Replay.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/Context.h"
 #include "engine/core/Debug.h"
@@ -42,6 +44,7 @@ struct PrefsState {
     // Keys set or deleted since the last save; a DeleteAll since then empties the table first.
     std::set<std::string, std::less<>> dirty;
     bool clearAll = false;
+    bool memoryOnly = false; // a replay's: no file behind it
 };
 
 TOVIK_ENGINE_STATE(PrefsState)
@@ -425,6 +428,7 @@ void PlayerPrefs::Close() {
     s.values.clear();
     s.dirty.clear();
     s.clearAll = false;
+    s.memoryOnly = false;
     s.open = false;
     s.path.clear();
 }
@@ -486,10 +490,27 @@ void PlayerPrefs::DeleteAll() {
     s.clearAll = true;
 }
 
+void PlayerPrefs::OpenInMemory() {
+    TOVIK_ASSERT_MAIN_THREAD("PlayerPrefs::OpenInMemory");
+    Close();
+    State().open = true;
+    State().memoryOnly = true;
+}
+
 bool PlayerPrefs::Save() {
+    // Whether the disk took it is an outside input: a replay answers as the recording's disk did.
+    return Replay::Int(ReplayChannel::StoreSave, SaveNow() ? 1 : 0) != 0;
+}
+
+bool PlayerPrefs::SaveNow() {
     TOVIK_ASSERT_MAIN_THREAD("PlayerPrefs::Save");
     EnsureOpen();
     PrefsState& s = State();
+    if (s.memoryOnly) {
+        s.dirty.clear();
+        s.clearAll = false;
+        return true;
+    }
     if (s.dirty.empty() && !s.clearAll) {
         return true;
     }

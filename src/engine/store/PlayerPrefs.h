@@ -56,6 +56,8 @@ public:
     // Opens the settings file at `path` (created when missing), dropping whatever was open.
     // Without a call, the first use opens "settings.db" in Application::PersistentDataPath().
     static OpenResult Open(const std::filesystem::path& path, OpenMode mode = OpenMode::Repair);
+    // Settings with no file behind them (a replay's): saves succeed and write nothing.
+    static void OpenInMemory();
     // Folds the write-ahead log into the file; the game calls it at quit.
     static void Checkpoint();
     // Checkpoints and closes the file; changes not saved are dropped.
@@ -68,6 +70,9 @@ public:
     static std::vector<std::string> Keys();
     static std::optional<Kind> KindOf(std::string_view key);
     static std::string_view KindName(Kind kind);
+
+private:
+    static bool SaveNow();
 };
 
 } // namespace Engine

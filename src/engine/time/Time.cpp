@@ -1,6 +1,7 @@
 #include "engine/time/Time.h"
 
 #include "engine/core/Context.h"
+#include "engine/replay/Replay.h"
 
 #include "engine/core/Debug.h"
 
@@ -36,10 +37,9 @@ TimeState& State() {
 
 double ClockNow() {
     TimeState& s = State();
-    if (s.manual) {
-        return s.manualNow;
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - s.realStart).count();
+    const double live =
+        s.manual ? s.manualNow : std::chrono::duration<double>(std::chrono::steady_clock::now() - s.realStart).count();
+    return Replay::Real(ReplayChannel::Clock, live);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/time/WallClock.h"
 
 #include "engine/core/Context.h"
+#include "engine/replay/Replay.h"
 
 #include <ctime>
 #include <mutex>
@@ -24,21 +25,27 @@ WallClockState& State() {
 } // namespace
 
 WallClock::TimePoint WallClock::NowUtc() {
-    std::lock_guard lock(State().mutex);
-    return State().manual ? State().now : std::chrono::system_clock::now();
+    TimePoint live;
+    {
+        std::lock_guard lock(State().mutex);
+        live = State().manual ? State().now : std::chrono::system_clock::now();
+    }
+    return TimePoint(TimePoint::duration(Replay::Int(ReplayChannel::WallClock, live.time_since_epoch().count())));
 }
 
 std::chrono::seconds WallClock::UtcOffset(TimePoint at) {
+    std::chrono::seconds live;
     {
         std::lock_guard lock(State().mutex);
-        if (State().manual) {
-            return State().offset;
-        }
+        live = State().offset;
     }
-    std::time_t t = std::chrono::system_clock::to_time_t(at);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return std::chrono::seconds{local.tm_gmtoff};
+    if (!IsManual()) {
+        std::time_t t = std::chrono::system_clock::to_time_t(at);
+        std::tm local{};
+        localtime_r(&t, &local);
+        live = std::chrono::seconds{local.tm_gmtoff};
+    }
+    return std::chrono::seconds{Replay::Int(ReplayChannel::UtcOffset, live.count())};
 }
 
 void WallClock::SetManual(TimePoint utc, std::chrono::seconds utcOffset) {

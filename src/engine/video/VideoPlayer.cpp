@@ -1,5 +1,6 @@
 #include "engine/video/VideoPlayer.h"
 
+#include "engine/replay/Replay.h"
 #include "engine/video/ClipAudio.h"
 #include "engine/store/BuildSettings.h"
 #include "engine/render/Camera.h"
@@ -64,6 +65,11 @@ std::size_t CacheBytes() {
 
 VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() {
+    for (int& field : m_ReplayFields) {
+        if (field != 0) {
+            Replay::RemoveStateField(field);
+        }
+    }
     if (m_Sound) {
         World::Get().Audio().RemoveSource(m_Sound.get());
     }
@@ -72,9 +78,15 @@ VideoPlayer::~VideoPlayer() {
 void VideoPlayer::Awake() {
     (void)s_Rules;
     m_Playing = playOnAwake;
+    // The frame asked for and the picture shown belong to the world state a replay checks.
+    if (m_ReplayFields[0] == 0) {
+        m_ReplayFields[0] = Replay::AddStateField("video frame", [this] { return Frame(); });
+        m_ReplayFields[1] = Replay::AddStateField("video picture", [this] { return ShownFrame(); });
+    }
     // While the video module is still loading, the clip opens when first asked about or at the
-    // first update, so the other objects' waking overlaps the load.
-    if (VideoBackend::IsLoaded()) {
+    // first update, so the other objects' waking overlaps the load. A recorded or replayed run
+    // opens it at once: the clip's identity belongs to the recording's start.
+    if (VideoBackend::IsLoaded() || Replay::CurrentMode() != Replay::Mode::Off) {
         Open();
     } else {
         VideoBackend::Preload();
@@ -114,6 +126,10 @@ void VideoPlayer::Open() {
         Debug::LogError("Video " + m_ClipPath + ": " + error);
         return;
     }
+    // A replay plays the clip its recording played, or none.
+    if (ReplaySession::Current()) {
+        ReplaySession::NoteIdentity("clip " + url, ReplaySession::HashFile(path));
+    }
     ProxyMatch proxy = m_Backend->findProxy(m_ClipPath);
     if (!proxy.proxy.empty() && !proxy.problem.empty()) {
         Debug::LogWarning("Video " + m_ClipPath + ": its proxy " + proxy.proxy + " is not used: " + proxy.problem);
@@ -141,8 +157,8 @@ void VideoPlayer::OpenPictures(const std::string& path) {
     VideoDecoderOptions options;
     options.cacheBytes = CacheBytes();
     m_Decoder = m_Backend->openDecoder(path, options);
-    if (Time::IsManualClock()) {
-        // A scripted or test run knows the clip's length from its first frame on, every time.
+    if (Time::IsManualClock() || Replay::CurrentMode() != Replay::Mode::Off) {
+        // A scripted, test or recorded run knows the clip's length from its first frame on, every time.
         m_Decoder->WaitUntilSettled(PICTURE_WAIT);
         m_Decoder->FlushErrors();
     }
@@ -353,7 +369,7 @@ void VideoPlayer::Update() {
     if (!m_Playing) {
         return;
     }
-    const double heard = AudioClock();
+    const double heard = Replay::Real(ReplayChannel::AudioClock, AudioClock());
     if (heard >= 0) {
         // The picture drawn now stays up while this frame's sound is heard: it shows where the
         // sound will be by the end of it, as the game-time clock does.
@@ -378,7 +394,21 @@ void VideoPlayer::TakePicture() {
         return;
     }
     std::optional<VideoFrame> picture;
-    if (Time::IsManualClock() && m_Asked >= 0) {
+    if (Replay::IsPlaying()) {
+        // The picture the recording showed on this frame, however long its decode takes here.
+        const std::int64_t shown = Replay::Int(ReplayChannel::VideoShown, m_Shown);
+        if (shown >= 0 && shown != m_Shown) {
+            // Asked for on its own: the playhead here may have moved past it before it decoded.
+            m_Decoder->Request(shown);
+            picture = m_Decoder->WaitForFrame(shown, PICTURE_WAIT);
+            if (m_Asked >= 0 && m_Asked != shown) {
+                m_Decoder->Request(m_Asked);
+            }
+        }
+        if (shown == m_Asked) {
+            m_Asked = -1;
+        }
+    } else if (Time::IsManualClock() && m_Asked >= 0) {
         // Scripted and test runs: the frame drawn is the frame asked for, however long it takes.
         picture = m_Decoder->WaitForFrame(m_Asked, PICTURE_WAIT);
         if (!picture && !m_Decoder->HasFailed() && m_Decoder->FrameCount() > 0) {
@@ -393,6 +423,7 @@ void VideoPlayer::TakePicture() {
         }
     }
     if (!picture) {
+        RecordShown();
         return;
     }
     if (!picture->failed) {
@@ -415,6 +446,13 @@ void VideoPlayer::TakePicture() {
         m_Shown = picture->index;
     }
     m_Decoder->Recycle(std::move(*picture));
+    RecordShown();
+}
+
+void VideoPlayer::RecordShown() const {
+    if (Replay::IsRecording()) {
+        Replay::Int(ReplayChannel::VideoShown, m_Shown);
+    }
 }
 
 void VideoPlayer::Draw(DrawList& list, const Camera& camera) {

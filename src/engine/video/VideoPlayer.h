@@ -102,6 +102,7 @@ private:
     void StopSound();
     void Ask(std::int64_t frame);
     void TakePicture();
+    void RecordShown() const;
     void ReleaseTexture();
 
     const VideoBackend* m_Backend = nullptr;
@@ -127,6 +128,7 @@ private:
     int m_PictureHeight = 0;
     int m_PictureHook = 0;
     bool m_FallingBehindTold = false;
+    int m_ReplayFields[2] = {0, 0};
 };
 
 } // namespace Engine

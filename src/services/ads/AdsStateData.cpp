@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/MainThreadDispatcher.h"
+#include "engine/replay/Replay.h"
 
 namespace Tovik {
 
@@ -14,9 +15,16 @@ void AdsStateData::Reset() {
 void AdsStateData::SafeInvoke(AdsCallback callback, const AdsEventArgs& param) {
     // The shared instances live for the program; a copy keeps an outcome made on the spot.
     Engine::MainThreadDispatcher::Enqueue([callback = std::move(callback), param] {
-        if (callback) {
-            callback(param);
+        if (!callback) {
+            return;
         }
+        // The outcome as it reached the game: a replay hands the recorded one back.
+        using Engine::Replay;
+        const int64_t bits = (param.isSuccess ? 1 : 0) | (param.isSkip ? 2 : 0);
+        const int64_t recorded = Replay::Int(Engine::ReplayChannel::AdOutcome, bits);
+        AdsEventArgs outcome(recorded & 1, Replay::Text(Engine::ReplayChannel::AdOutcome, param.message),
+                             (recorded & 2) != 0);
+        callback(outcome);
     });
 }
 

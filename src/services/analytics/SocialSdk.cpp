@@ -8,6 +8,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Debug.h"
 #include "engine/core/MainThreadDispatcher.h"
+#include "engine/replay/Replay.h"
 #include "engine/time/WallClock.h"
 #include "services/ServiceFaults.h"
 
@@ -137,7 +138,8 @@ void SocialSdk::Init(const SocialSdkInitOptions& options, std::function<void()> 
             return;
         }
         State().initializing = false;
-        State().initialized = ok;
+        // The stand-in's answer, as a real SDK's would be: an outside input of the run.
+        State().initialized = Engine::Replay::Int(Engine::ReplayChannel::ServiceAnswer, ok ? 1 : 0) != 0;
         if (done) {
             done();
         }
