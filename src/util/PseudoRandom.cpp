@@ -28,6 +28,12 @@ PseudoRandom::PseudoRandom(int seed) {
     Seed(static_cast<uint64_t>(static_cast<int64_t>(seed)));
 }
 
+PseudoRandom PseudoRandom::FromSeed64(uint64_t seed) {
+    PseudoRandom random{Unseeded{}};
+    random.Seed(seed);
+    return random;
+}
+
 void PseudoRandom::Seed(uint64_t seed) {
     for (uint64_t& s : m_State) {
         s = SplitMix(seed);

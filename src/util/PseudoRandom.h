@@ -21,9 +21,14 @@ public:
     // The same as Next(min, max) over a 64-bit span, for bounds one past the int range.
     int64_t NextInRange(int64_t minInclusive, int64_t maxExclusive);
 
-private:
-    void Seed(uint64_t seed);
+    // A stream from a full 64-bit seed, and its raw 64-bit draws, for callers that shape their own.
+    static PseudoRandom FromSeed64(uint64_t seed);
     uint64_t NextBits();
+
+private:
+    struct Unseeded {};
+    explicit PseudoRandom(Unseeded) {}
+    void Seed(uint64_t seed);
 
     uint64_t m_State[4];
 };

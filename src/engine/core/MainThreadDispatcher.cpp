@@ -53,6 +53,23 @@ int64_t DrainOfFrame() {
     return q.drainsInFrame++;
 }
 
+// Runs what a drain took, outside the lock: actions may enqueue more, which wait for the next call.
+int RunTaken(DispatcherState& q) {
+    std::vector<Action> batch = std::move(q.running);
+    q.running.clear();
+    int ran = 0;
+    for (auto& action : batch) {
+        // Checked, not locked: holding the token would make the owner's handles read alive.
+        if (action.owned && action.owner.expired()) {
+            continue;
+        }
+        ++ran;
+        // A failing action ends only itself: the ones queued after it still run, and the frame goes on.
+        Guarded(action.run, "unknown exception in a queued main-thread action");
+    }
+    return ran;
+}
+
 } // namespace
 
 void MainThreadDispatcher::Enqueue(std::function<void()> action) {
@@ -88,20 +105,7 @@ int MainThreadDispatcher::ExecutePending() {
     if (Replay::IsRecording()) {
         Replay::CountAt(ReplayChannel::Deliveries, drain, static_cast<int64_t>(q.running.size()));
     }
-    // Actions run outside the lock: they may enqueue more, which wait for the next call.
-    std::vector<Action> batch = std::move(q.running);
-    q.running.clear();
-    int ran = 0;
-    for (auto& action : batch) {
-        // Checked, not locked: holding the token would make the owner's handles read alive.
-        if (action.owned && action.owner.expired()) {
-            continue;
-        }
-        ++ran;
-        // A failing action ends only itself: the ones queued after it still run, and the frame goes on.
-        Guarded(action.run, "unknown exception in a queued main-thread action");
-    }
-    return ran;
+    return RunTaken(q);
 }
 
 int MainThreadDispatcher::ExecuteAsRecorded() {
@@ -126,17 +130,7 @@ int MainThreadDispatcher::ExecuteAsRecorded() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::vector<Action> batch = std::move(q.running);
-    q.running.clear();
-    int ran = 0;
-    for (auto& action : batch) {
-        if (action.owned && action.owner.expired()) {
-            continue;
-        }
-        ++ran;
-        Guarded(action.run, "unknown exception in a queued main-thread action");
-    }
-    return ran;
+    return RunTaken(q);
 }
 
 bool MainThreadDispatcher::HasPending() {

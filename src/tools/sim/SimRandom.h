@@ -1,7 +1,8 @@
 #pragma once
 // One simulated player's random stream, fixed by (seed, player index) alone, so a player draws
-// the same whichever shard, thread or order runs it. xoshiro256** seeded through SplitMix64.
-// Not thread-safe; one per player.
+// the same whichever shard, thread or order runs it: the framework's generator under a seed mixed
+// from the two. Not thread-safe; one per player.
+#include "util/PseudoRandom.h"
 #include "util/RandomSource.h"
 
 #include <cstdint>
@@ -10,24 +11,11 @@ namespace Tovik::Sim {
 
 class SimRandom final : public RandomSource {
 public:
-    SimRandom(uint64_t seed, uint64_t player) {
-        uint64_t x = seed * 0x9E3779B97F4A7C15ull ^ (player + 1) * 0xD1B54A32D192ED03ull;
-        for (uint64_t& word : m_State) {
-            word = SplitMix(x);
-        }
-    }
+    SimRandom(uint64_t seed, uint64_t player)
+        : m_Bits(PseudoRandom::FromSeed64(seed * 0x9E3779B97F4A7C15ull ^
+                                          (player + 1) * 0xD1B54A32D192ED03ull)) {}
 
-    uint64_t Next() {
-        const uint64_t result = Rotl(m_State[1] * 5, 7) * 9;
-        const uint64_t t = m_State[1] << 17;
-        m_State[2] ^= m_State[0];
-        m_State[3] ^= m_State[1];
-        m_State[1] ^= m_State[2];
-        m_State[0] ^= m_State[3];
-        m_State[2] ^= t;
-        m_State[3] = Rotl(m_State[3], 45);
-        return result;
-    }
+    uint64_t Next() { return m_Bits.NextBits(); }
     // In [0, 1).
     double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
     bool Chance(double probability) { return Unit() < probability; }
@@ -52,15 +40,7 @@ public:
     }
 
 private:
-    static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-    static uint64_t SplitMix(uint64_t& x) {
-        uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-
-    uint64_t m_State[4];
+    PseudoRandom m_Bits;
 };
 
 } // namespace Tovik::Sim
