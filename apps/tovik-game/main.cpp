@@ -14,5 +14,9 @@ int main(int argc, char** argv) {
     const int code =
         Engine::GameRunner::Run(program, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
                                 std::cout, std::cerr, &Tovik::RegisterVideoTitleComponents);
+    // A run that ends early (a bad script line, a failed check) must not exit while the loader
+    // thread is half way through mapping the module's libraries.
+    std::string unused;
+    Engine::VideoBackend::Get(unused);
     return Engine::CommandLine::Finish(program, code, std::cout, std::cerr);
 }
