@@ -194,10 +194,10 @@ void SummariseWorld(std::vector<uint64_t>& fields, int64_t frame) {
         // The object's words mixed side by side, then one step of the running hash: the chain
         // per object stays one multiply long.
         const Transform& t = go.transform();
-        transforms.U64(Pair(t.localPosition.x, t.localPosition.y) * 0x9e3779b97f4a7c15ull ^
-                       Pair(t.localPosition.z, t.localRotationZ) * 0xc2b2ae3d27d4eb4full ^
-                       Pair(t.localScale.x, t.localScale.y) * 0x165667b19e3779f9ull ^
-                       static_cast<uint64_t>(std::bit_cast<uint32_t>(t.localScale.z)) * 0xd6e8feb86659fd93ull);
+        transforms.U64(Pair(t.localPosition().x, t.localPosition().y) * 0x9e3779b97f4a7c15ull ^
+                       Pair(t.localPosition().z, t.localRotationZ()) * 0xc2b2ae3d27d4eb4full ^
+                       Pair(t.localScale().x, t.localScale().y) * 0x165667b19e3779f9ull ^
+                       static_cast<uint64_t>(std::bit_cast<uint32_t>(t.localScale().z)) * 0xd6e8feb86659fd93ull);
         return true;
     });
     active.U64(flags);

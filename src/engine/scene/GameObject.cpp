@@ -38,8 +38,11 @@ void GameObject::SetActive(bool active) {
         return;
     }
     bool was = activeInHierarchy();
+    World& world = World::Get();
+    world.NoteChanging(*this);
     m_ActiveSelf = active;
-    World::Get().OnActiveChanged(*this, was);
+    world.NoteChanged(*this);
+    world.OnActiveChanged(*this, was);
 }
 
 GameObject* GameObject::FindChild(std::string_view name) const {
@@ -111,7 +114,9 @@ void GameObject::SetParent(GameObject* parent) {
     bool was = activeInHierarchy();
     self = *it;
     siblings.erase(it);
+    World::Get().NoteChanging(*this);
     m_Parent = parent;
+    World::Get().NoteChanged(*this);
     if (parent) {
         // The whole subtree moves to the parent's scene, or its scene pointers outlive an unload.
         std::function<void(GameObject&)> move = [&](GameObject& go) {

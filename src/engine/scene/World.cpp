@@ -53,6 +53,9 @@ GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
         }
     }
     ref.m_Assembling = m_ActivationSuspended > 0 || (parent && parent->m_Assembling);
+    for (ObjectWatcher* w : m_Watchers) {
+        w->Added(ref);
+    }
     return ref;
 }
 
@@ -99,6 +102,20 @@ void World::VisitObjects(bool includeInactive, const std::function<bool(const Ga
     if (m_PersistentScene) {
         visitScene(*m_PersistentScene);
     }
+}
+
+void World::AddWatcher(ObjectWatcher& watcher) {
+    if (!IsWatchedBy(watcher)) {
+        m_Watchers.push_back(&watcher);
+    }
+}
+
+void World::RemoveWatcher(ObjectWatcher& watcher) {
+    std::erase(m_Watchers, &watcher);
+}
+
+bool World::IsWatchedBy(const ObjectWatcher& watcher) const {
+    return std::find(m_Watchers.begin(), m_Watchers.end(), &watcher) != m_Watchers.end();
 }
 
 GameObject* World::FindObjectByPath(std::string_view path) const {

@@ -11,6 +11,7 @@
 //   present -> AfterGui hooks -> end-of-frame routines -> deferred destroys and end-of-frame work.
 #include "engine/audio/AudioMixer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectWatcher.h"
 #include "engine/input/InputEvents.h"
 #include "engine/input/Platform.h"
 #include "engine/render/Renderer.h"
@@ -98,6 +99,10 @@ public:
     }
     void VisitObjects(bool includeInactive, const std::function<bool(const GameObject&)>& visitor) const;
     GameObject* FindObjectByPath(std::string_view path) const;
+    // Watchers of the objects of this world (not owned: remove one before it goes).
+    void AddWatcher(ObjectWatcher& watcher);
+    void RemoveWatcher(ObjectWatcher& watcher);
+    bool IsWatchedBy(const ObjectWatcher& watcher) const;
 
     // Scenes.
     Scene& AddScene(std::string name, std::filesystem::path path, int buildIndex);
@@ -151,6 +156,21 @@ public:
     void OnAttached(Component& component);
     void OnActiveChanged(GameObject& object, bool wasActiveInHierarchy);
     void OnEnabledChanged(Component& component);
+    // Objects outside the world's tree (not made by it, or destroyed) are nobody's business.
+    void NoteChanging(const GameObject& object) {
+        for (ObjectWatcher* w : m_Watchers) {
+            if (object.GetScene() && !object.IsDestroyed()) {
+                w->Changing(object);
+            }
+        }
+    }
+    void NoteChanged(const GameObject& object) {
+        for (ObjectWatcher* w : m_Watchers) {
+            if (object.GetScene() && !object.IsDestroyed()) {
+                w->Changed(object);
+            }
+        }
+    }
 
 private:
     struct Hook {
@@ -296,6 +316,7 @@ private:
     IRenderer* m_Renderer = nullptr;
     AudioMixer m_Audio;
     std::vector<Hook> m_Hooks;
+    std::vector<ObjectWatcher*> m_Watchers;
     std::unique_ptr<TweenManager> m_Tweens;
     std::unique_ptr<UISystem> m_Ui;
     std::unique_ptr<SpriteSystem> m_Sprites;

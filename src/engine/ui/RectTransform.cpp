@@ -47,7 +47,7 @@ void RectTransform::Place(const Affine2& parentToScreen, const Rect& parentRect)
                           lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y);
     m_Rect = {pivotAt.x - size.x * pivot.x, pivotAt.y - size.y * pivot.y, size.x, size.y};
     // The local scale acts about the pivot, on the element and everything under it.
-    const Vector3 s = gameObject().transform().localScale;
+    const Vector3 s = gameObject().transform().localScale();
     Affine2 local;
     local.scale = {s.x, s.y};
     local.offset = {pivotAt.x - s.x * pivotAt.x, pivotAt.y - s.y * pivotAt.y};
