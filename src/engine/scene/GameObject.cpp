@@ -39,9 +39,9 @@ void GameObject::SetActive(bool active) {
     }
     bool was = activeInHierarchy();
     World& world = World::Get();
-    world.NoteChanging(*this);
+    world.NoteChanging(*this, ObjectChange::Active);
     m_ActiveSelf = active;
-    world.NoteChanged(*this);
+    world.NoteChanged(*this, ObjectChange::Active);
     world.OnActiveChanged(*this, was);
 }
 
@@ -114,9 +114,9 @@ void GameObject::SetParent(GameObject* parent) {
     bool was = activeInHierarchy();
     self = *it;
     siblings.erase(it);
-    World::Get().NoteChanging(*this);
+    World::Get().NoteChanging(*this, ObjectChange::Parent);
     m_Parent = parent;
-    World::Get().NoteChanged(*this);
+    World::Get().NoteChanged(*this, ObjectChange::Parent);
     if (parent) {
         // The whole subtree moves to the parent's scene, or its scene pointers outlive an unload.
         std::function<void(GameObject&)> move = [&](GameObject& go) {

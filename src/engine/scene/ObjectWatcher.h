@@ -6,6 +6,9 @@ namespace Engine {
 
 class GameObject;
 
+// What of an object changes.
+enum class ObjectChange { Parent, Active, Place };
+
 class ObjectWatcher {
 public:
     virtual ~ObjectWatcher() = default;
@@ -14,8 +17,8 @@ public:
     virtual void Removed(const GameObject& object) = 0;
     // Around one change of its parent, its own active flag or its local place: Changing sees the
     // object as it was, Changed as it is.
-    virtual void Changing(const GameObject& object) = 0;
-    virtual void Changed(const GameObject& object) = 0;
+    virtual void Changing(const GameObject& object, ObjectChange what) = 0;
+    virtual void Changed(const GameObject& object, ObjectChange what) = 0;
 };
 
 } // namespace Engine

@@ -90,14 +90,14 @@ void Transform::SetLocalRotationZ(float degrees) {
 
 void Transform::Changing() {
     if (m_Owner) {
-        World::Get().NoteChanging(*m_Owner);
+        World::Get().NoteChanging(*m_Owner, ObjectChange::Place);
     }
 }
 
 void Transform::Changed() {
     ++m_Version;
     if (m_Owner) {
-        World::Get().NoteChanged(*m_Owner);
+        World::Get().NoteChanged(*m_Owner, ObjectChange::Place);
     }
 }
 

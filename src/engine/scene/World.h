@@ -157,17 +157,17 @@ public:
     void OnActiveChanged(GameObject& object, bool wasActiveInHierarchy);
     void OnEnabledChanged(Component& component);
     // Objects outside the world's tree (not made by it, or destroyed) are nobody's business.
-    void NoteChanging(const GameObject& object) {
+    void NoteChanging(const GameObject& object, ObjectChange what) {
         for (ObjectWatcher* w : m_Watchers) {
             if (object.GetScene() && !object.IsDestroyed()) {
-                w->Changing(object);
+                w->Changing(object, what);
             }
         }
     }
-    void NoteChanged(const GameObject& object) {
+    void NoteChanged(const GameObject& object, ObjectChange what) {
         for (ObjectWatcher* w : m_Watchers) {
             if (object.GetScene() && !object.IsDestroyed()) {
-                w->Changed(object);
+                w->Changed(object, what);
             }
         }
     }
