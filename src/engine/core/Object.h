@@ -17,6 +17,8 @@ public:
 
     // The engine's instance number: unique for the run, never reused.
     int64_t GetInstanceID() const { return m_InstanceId; }
+    // The number the next object will get.
+    static int64_t NextInstanceID();
     const std::string& GetName() const { return m_Name; }
     void SetName(std::string name) { m_Name = std::move(name); }
 

@@ -199,19 +199,17 @@ uint64_t Mix(uint64_t x) {
     return x;
 }
 
-uint64_t Id(const GameObject& go) {
-    return static_cast<uint64_t>(go.GetInstanceID());
-}
-
 // The world's objects, own active flags and local places, each a sum of one term per object kept
 // up to date as the world reports changes: a frame's hash then costs what changed, not what
 // exists. Sums commute, so the same objects in the same states give the same digest whatever
 // order the changes came in; the tree's order and the names are walked on summary frames.
+// Objects go by their instance numbers counted from the session's start, so that a replay in a
+// process that made other objects first (a test, a second run) still matches.
 class WorldDigest final : public ObjectWatcher {
 public:
     uint64_t objects = 0, active = 0, places = 0;
 
-    WorldDigest() = default;
+    WorldDigest() : m_Base(Object::NextInstanceID()) {}
     WorldDigest(const WorldDigest&) = delete;
     WorldDigest& operator=(const WorldDigest&) = delete;
     ~WorldDigest() override { Leave(); }
@@ -253,22 +251,35 @@ public:
     void Changing(const GameObject& go, ObjectChange what) override { Term(what) -= TermOf(go, what); }
     void Changed(const GameObject& go, ObjectChange what) override { Term(what) += TermOf(go, what); }
 
+    // Ids in the tree's order and names, children after their parent.
+    void Walk(Hasher& h, const GameObject& go) const {
+        if (go.IsDestroyed()) {
+            return;
+        }
+        h.U64(Id(go));
+        h.Text(go.GetName());
+        h.U64(go.ChildCount());
+        for (const auto& child : go.Children()) {
+            Walk(h, *child);
+        }
+    }
+
 private:
     uint64_t& Term(ObjectChange what) {
         return what == ObjectChange::Place ? places : what == ObjectChange::Active ? active : objects;
     }
-    static uint64_t TermOf(const GameObject& go, ObjectChange what) {
+    uint64_t TermOf(const GameObject& go, ObjectChange what) const {
         return what == ObjectChange::Place ? PlaceTerm(go) : what == ObjectChange::Active ? ActiveTerm(go) : ObjectTerm(go);
     }
-    static uint64_t ObjectTerm(const GameObject& go) {
+    uint64_t ObjectTerm(const GameObject& go) const {
         const GameObject* parent = go.GetParent();
         return Mix(Id(go) * 0x9e3779b97f4a7c15ull ^ (parent ? Id(*parent) + 1 : 0));
     }
-    static uint64_t ActiveTerm(const GameObject& go) {
+    uint64_t ActiveTerm(const GameObject& go) const {
         return Mix((Id(go) << 1 | (go.activeSelf() ? 1 : 0)) ^ 0x243f6a8885a308d3ull);
     }
     // The place's words mixed side by side: one finaliser long.
-    static uint64_t PlaceTerm(const GameObject& go) {
+    uint64_t PlaceTerm(const GameObject& go) const {
         const Transform& t = go.transform();
         const Vector3& p = t.localPosition();
         const Vector3& s = t.localScale();
@@ -277,21 +288,11 @@ private:
                    static_cast<uint64_t>(std::bit_cast<uint32_t>(s.z)) * 0x27d4eb2f165667c5ull);
     }
 
+    uint64_t Id(const GameObject& go) const { return static_cast<uint64_t>(go.GetInstanceID() - m_Base); }
+
+    int64_t m_Base;
     World* m_World = nullptr;
 };
-
-// Ids in the tree's order and names, children after their parent.
-void WalkTree(Hasher& h, const GameObject& go) {
-    if (go.IsDestroyed()) {
-        return;
-    }
-    h.U64(Id(go));
-    h.Text(go.GetName());
-    h.U64(go.ChildCount());
-    for (const auto& child : go.Children()) {
-        WalkTree(h, *child);
-    }
-}
 
 void SummariseWorld(std::vector<uint64_t>& fields, WorldDigest& digest, int64_t frame) {
     digest.Follow();
@@ -302,12 +303,12 @@ void SummariseWorld(std::vector<uint64_t>& fields, WorldDigest& digest, int64_t 
         Hasher tree;
         for (const auto& scene : world.Scenes()) {
             for (const auto& root : scene->RootObjects()) {
-                WalkTree(tree, *root);
+                digest.Walk(tree, *root);
             }
         }
         if (const Scene* persistent = world.PersistentScene()) {
             for (const auto& root : persistent->RootObjects()) {
-                WalkTree(tree, *root);
+                digest.Walk(tree, *root);
             }
         }
         objects ^= tree.h;
