@@ -59,8 +59,10 @@ struct GameWorld {
     std::unique_ptr<Engine::ReplaySession> session;
 };
 
-// Frames per repetition: a little over five minutes of play.
+// Frames per repetition: a little over five minutes of play. Repetitions are short, so there are
+// more of them than the suites' default to steady the medians.
 constexpr int FRAMES = 20000;
+constexpr int REPETITIONS = 30;
 
 void BM_PlainFrame(benchmark::State& state) {
     GameWorld world({});
@@ -68,7 +70,7 @@ void BM_PlainFrame(benchmark::State& state) {
         world.host.Step(1, 1.0 / 60.0);
     }
 }
-BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMicrosecond)->Iterations(FRAMES);
+BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMicrosecond)->Iterations(FRAMES)->Repetitions(REPETITIONS);
 
 void BM_RecordedFrame(benchmark::State& state) {
     GameWorld world(Scratch() / "frames.tovik-replay");
@@ -76,10 +78,10 @@ void BM_RecordedFrame(benchmark::State& state) {
         world.host.Step(1, 1.0 / 60.0);
     }
 }
-BENCHMARK(BM_RecordedFrame)->Unit(benchmark::kMicrosecond)->Iterations(FRAMES);
+BENCHMARK(BM_RecordedFrame)->Unit(benchmark::kMicrosecond)->Iterations(FRAMES)->Repetitions(REPETITIONS);
 
 void PrintRatios(const RatioReporter& r) {
-    const std::string runs = "/iterations:" + std::to_string(FRAMES);
+    const std::string runs = "/iterations:" + std::to_string(FRAMES) + "/repeats:" + std::to_string(REPETITIONS);
     r.PrintRatio("Record/Plain frame", "BM_RecordedFrame" + runs, "BM_PlainFrame" + runs);
     // An hour at 60 frames a second, recorded whole.
     const fs::path file = Scratch() / "hour.tovik-replay";

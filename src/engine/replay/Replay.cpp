@@ -388,14 +388,26 @@ public:
 
     void Put(std::string_view bytes, int flush) {
         m_Pending.append(bytes);
+        Commit(flush);
+    }
+    // What is written here goes out at the next Commit (a record built in place, not copied).
+    std::string& Buffer() { return m_Pending; }
+    void Commit(int flush) {
         if (flush == Z_NO_FLUSH && m_Pending.size() < COMPRESS_BATCH) {
             return;
         }
         {
             std::lock_guard lock(m_Mutex);
             m_Queue.emplace_back(std::move(m_Pending), flush);
+            // A batch the thread is done with comes back: the frames allocate nothing.
+            m_Pending = std::string();
+            if (!m_Spare.empty()) {
+                m_Pending = std::move(m_Spare.back());
+                m_Spare.pop_back();
+            }
         }
         m_Pending.clear();
+        m_Pending.reserve(COMPRESS_BATCH + 1024);
         m_Wake.notify_one();
     }
 
@@ -437,6 +449,10 @@ private:
             if (flush == Z_SYNC_FLUSH) {
                 m_Out.flush();
             }
+            std::lock_guard lock(m_Mutex);
+            if (m_Spare.size() < 2) {
+                m_Spare.push_back(std::move(batch.first));
+            }
         }
     }
 
@@ -447,6 +463,7 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::deque<std::pair<std::string, int>> m_Queue;
+    std::vector<std::string> m_Spare;
     std::thread m_Thread;
 };
 
@@ -532,7 +549,7 @@ struct ReplaySession::Impl {
 
     void WriteFrame(RecordKind kind) {
         WriteHeader();
-        record.clear();
+        std::string& record = out.Buffer();
         record.push_back(static_cast<char>(kind));
         PutVarint(record, entryCount);
         record.append(entries);
@@ -540,25 +557,34 @@ struct ReplaySession::Impl {
         entryCount = 0;
         if (kind == FRAME) {
             PutU64(record, HashFields(fields));
-            const bool summary = frame % SUMMARY_EVERY == 0 || s_FieldsVersion != lastFieldsVersion;
-            std::vector<std::string> names;
-            if (summary) {
-                names = FieldNames();
-                lastFieldsVersion = s_FieldsVersion;
-            }
+            const bool summary = frame % SUMMARY_EVERY == 0 || s_FieldsVersion != lastFieldsVersion ||
+                                 lastFields.size() != fields.size();
             record.push_back(summary ? 1 : 0);
             PutVarint(record, fields.size());
-            for (size_t i = 0; i < fields.size(); ++i) {
-                if (summary) {
+            if (summary) {
+                const std::vector<std::string> names = FieldNames();
+                lastFieldsVersion = s_FieldsVersion;
+                for (size_t i = 0; i < fields.size(); ++i) {
                     PutText(record, names[i]);
                     PutVarint(record, fields[i]);
-                } else {
-                    PutVarint(record, fields[i] ^ lastFields[i]);
                 }
+            } else {
+                // Mostly zeros: the fields that stayed put.
+                char deltas[10 * 16];
+                size_t n = 0;
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    if (n + 10 > sizeof deltas) {
+                        record.append(deltas, n);
+                        n = 0;
+                    }
+                    n += EncodeVarint(deltas + n, fields[i] ^ lastFields[i]);
+                }
+                record.append(deltas, n);
             }
-            lastFields = fields;
+            // The next frame builds its fields afresh.
+            lastFields.swap(fields);
         }
-        out.Put(record, frame % 600 == 0 ? Z_SYNC_FLUSH : Z_NO_FLUSH);
+        out.Commit(frame % 600 == 0 ? Z_SYNC_FLUSH : Z_NO_FLUSH);
     }
 
     void FinishRecording(const Store& endStore) {
