@@ -550,15 +550,16 @@ struct ReplaySession::Impl {
     void WriteFrame(RecordKind kind) {
         WriteHeader();
         std::string& record = out.Buffer();
-        record.push_back(static_cast<char>(kind));
-        PutVarint(record, entryCount);
+        char head[11];
+        head[0] = static_cast<char>(kind);
+        record.append(head, 1 + EncodeVarint(head + 1, entryCount));
         record.append(entries);
         entries.clear();
         entryCount = 0;
         if (kind == FRAME) {
-            PutU64(record, HashFields(fields));
             const bool summary = frame % SUMMARY_EVERY == 0 || s_FieldsVersion != lastFieldsVersion ||
                                  lastFields.size() != fields.size();
+            PutU64(record, HashFields(fields));
             record.push_back(summary ? 1 : 0);
             PutVarint(record, fields.size());
             if (summary) {

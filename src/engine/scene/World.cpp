@@ -114,10 +114,6 @@ void World::RemoveWatcher(ObjectWatcher& watcher) {
     std::erase(m_Watchers, &watcher);
 }
 
-bool World::IsWatchedBy(const ObjectWatcher& watcher) const {
-    return std::find(m_Watchers.begin(), m_Watchers.end(), &watcher) != m_Watchers.end();
-}
-
 GameObject* World::FindObjectByPath(std::string_view path) const {
     for (const auto& scene : m_Scenes) {
         if (GameObject* go = scene->Find(path)) {

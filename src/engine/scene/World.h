@@ -19,6 +19,7 @@
 #include "engine/time/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,7 +103,9 @@ public:
     // Watchers of the objects of this world (not owned: remove one before it goes).
     void AddWatcher(ObjectWatcher& watcher);
     void RemoveWatcher(ObjectWatcher& watcher);
-    bool IsWatchedBy(const ObjectWatcher& watcher) const;
+    bool IsWatchedBy(const ObjectWatcher& watcher) const {
+        return std::find(m_Watchers.begin(), m_Watchers.end(), &watcher) != m_Watchers.end();
+    }
 
     // Scenes.
     Scene& AddScene(std::string name, std::filesystem::path path, int buildIndex);
