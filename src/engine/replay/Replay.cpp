@@ -15,7 +15,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -31,6 +31,8 @@ constexpr std::string_view MAGIC = "tovik-replay ";
 constexpr int64_t SUMMARY_EVERY = 60;
 constexpr size_t CHANNEL_COUNT = 16;
 constexpr size_t COMPRESS_BATCH = 16 * 1024;
+constexpr size_t SPARE_BATCHES = 4;
+constexpr std::chrono::milliseconds WRITER_LOOKS_EVERY{20};
 
 enum RecordKind : uint8_t { HEADER = 'H', FRAME = 'F', TRAILER = 'T', END = 'E' };
 
@@ -383,6 +385,7 @@ public:
             throw std::runtime_error("no compressor");
         }
         m_ZOpen = true;
+        m_Pending.reserve(COMPRESS_BATCH + 1024);
         m_Thread = std::thread([this] { Run(); });
     }
 
@@ -408,7 +411,11 @@ public:
         }
         m_Pending.clear();
         m_Pending.reserve(COMPRESS_BATCH + 1024);
-        m_Wake.notify_one();
+        // Waking the thread is a system call that costs a frame's worth of recording: it looks
+        // in on its own, and is woken only for the end.
+        if (flush == Z_FINISH) {
+            m_Wake.notify_one();
+        }
     }
 
     // Everything handed over is on disk when this returns; the file is closed.
@@ -426,32 +433,35 @@ public:
 private:
     void Run() {
         std::string out(64 * 1024, '\0');
+        std::vector<std::pair<std::string, int>> batches;
         for (;;) {
-            std::pair<std::string, int> batch;
             {
                 std::unique_lock lock(m_Mutex);
-                m_Wake.wait(lock, [this] { return !m_Queue.empty(); });
-                batch = std::move(m_Queue.front());
-                m_Queue.pop_front();
+                for (auto& done : batches) {
+                    if (m_Spare.size() < SPARE_BATCHES) {
+                        done.first.clear();
+                        m_Spare.push_back(std::move(done.first));
+                    }
+                }
+                batches.clear();
+                m_Wake.wait_for(lock, WRITER_LOOKS_EVERY, [this] { return !m_Queue.empty(); });
+                batches.swap(m_Queue);
             }
-            const auto& [bytes, flush] = batch;
-            m_Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-            m_Z.avail_in = static_cast<uInt>(bytes.size());
-            do {
-                m_Z.next_out = reinterpret_cast<Bytef*>(out.data());
-                m_Z.avail_out = static_cast<uInt>(out.size());
-                deflate(&m_Z, flush);
-                m_Out.write(out.data(), static_cast<std::streamsize>(out.size() - m_Z.avail_out));
-            } while (m_Z.avail_out == 0 || (flush == Z_FINISH && m_Z.avail_in > 0));
-            if (flush == Z_FINISH) {
-                return;
-            }
-            if (flush == Z_SYNC_FLUSH) {
-                m_Out.flush();
-            }
-            std::lock_guard lock(m_Mutex);
-            if (m_Spare.size() < 2) {
-                m_Spare.push_back(std::move(batch.first));
+            for (auto& [bytes, flush] : batches) {
+                m_Z.next_in = reinterpret_cast<Bytef*>(bytes.data());
+                m_Z.avail_in = static_cast<uInt>(bytes.size());
+                do {
+                    m_Z.next_out = reinterpret_cast<Bytef*>(out.data());
+                    m_Z.avail_out = static_cast<uInt>(out.size());
+                    deflate(&m_Z, flush);
+                    m_Out.write(out.data(), static_cast<std::streamsize>(out.size() - m_Z.avail_out));
+                } while (m_Z.avail_out == 0 || (flush == Z_FINISH && m_Z.avail_in > 0));
+                if (flush == Z_FINISH) {
+                    return;
+                }
+                if (flush == Z_SYNC_FLUSH) {
+                    m_Out.flush();
+                }
             }
         }
     }
@@ -462,7 +472,7 @@ private:
     std::string m_Pending;
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
-    std::deque<std::pair<std::string, int>> m_Queue;
+    std::vector<std::pair<std::string, int>> m_Queue;
     std::vector<std::string> m_Spare;
     std::thread m_Thread;
 };
@@ -559,10 +569,17 @@ struct ReplaySession::Impl {
         if (kind == FRAME) {
             const bool summary = frame % SUMMARY_EVERY == 0 || s_FieldsVersion != lastFieldsVersion ||
                                  lastFields.size() != fields.size();
-            PutU64(record, HashFields(fields));
-            record.push_back(summary ? 1 : 0);
-            PutVarint(record, fields.size());
+            // The hash, the flag and the fields go out in one piece: most frames, each field's
+            // XOR with the last is a zero byte.
+            char tail[8 + 1 + 10 + 10 * 24];
+            const uint64_t hash = HashFields(fields);
+            for (int i = 0; i < 8; ++i) {
+                tail[i] = static_cast<char>(hash >> (8 * i));
+            }
+            tail[8] = summary ? 1 : 0;
+            size_t n = 9 + EncodeVarint(tail + 9, fields.size());
             if (summary) {
+                record.append(tail, n);
                 const std::vector<std::string> names = FieldNames();
                 lastFieldsVersion = s_FieldsVersion;
                 for (size_t i = 0; i < fields.size(); ++i) {
@@ -570,17 +587,14 @@ struct ReplaySession::Impl {
                     PutVarint(record, fields[i]);
                 }
             } else {
-                // Mostly zeros: the fields that stayed put.
-                char deltas[10 * 16];
-                size_t n = 0;
                 for (size_t i = 0; i < fields.size(); ++i) {
-                    if (n + 10 > sizeof deltas) {
-                        record.append(deltas, n);
+                    if (n + 10 > sizeof tail) {
+                        record.append(tail, n);
                         n = 0;
                     }
-                    n += EncodeVarint(deltas + n, fields[i] ^ lastFields[i]);
+                    n += EncodeVarint(tail + n, fields[i] ^ lastFields[i]);
                 }
-                record.append(deltas, n);
+                record.append(tail, n);
             }
             // The next frame builds its fields afresh.
             lastFields.swap(fields);
