@@ -61,9 +61,11 @@ public:
         m_Texts.clear();
         m_Bytes.clear();
     }
-    void AddQuad(const Quad& quad) {
+    void AddQuad(const Quad& quad) { NewQuad() = quad; }
+    // A default quad appended for the caller to fill in place: no quad built aside and copied.
+    Quad& NewQuad() {
         m_Commands.push_back({Kind::Quad, static_cast<uint32_t>(m_Quads.size())});
-        m_Quads.push_back(quad);
+        return m_Quads.emplace_back();
     }
     void AddText(std::string_view text, Vector2 position, float size, Color color) {
         m_Commands.push_back({Kind::Text, static_cast<uint32_t>(m_Texts.size())});

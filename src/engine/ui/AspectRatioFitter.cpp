@@ -44,7 +44,8 @@ void AspectRatioFitter::UpdateRect() {
         rect->ForceUpdateRect();
     } else {
         Apply(*rect, rect->m_ParentRect);
-        rect->Place(rect->m_ParentToScreen, rect->m_ParentRect);
+        const Vector3 scale = rect->gameObject().transform().localScale;
+        rect->Place(rect->m_ParentToScreen, rect->m_ParentRect, {scale.x, scale.y});
     }
 }
 

@@ -1,16 +1,20 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/render/Graphics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
 
-RectTransform* Graphic::GetRectTransform() const {
-    return GetComponent<RectTransform>();
+TextureHandle GraphicDraw::White() const {
+    if (!m_White) {
+        m_White = gfx.White();
+    }
+    return m_White;
 }
 
-Color Graphic::DrawColor(float alpha) const {
-    return Color{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * alpha};
+RectTransform* Graphic::GetRectTransform() const {
+    return GetComponent<RectTransform>();
 }
 
 } // namespace Engine

@@ -19,7 +19,7 @@ public:
     // quarter of the shorter side.
     float cornerRadius = 0;
 
-    void Draw(DrawList& list, const Rect& screenRect, float pixelScale, float alpha) override;
+    void Draw(const GraphicDraw& to, const Rect& screenRect, float pixelScale, float alpha) override;
 
     BOOST_DESCRIBE_CLASS(Image, (Graphic), (sprite, preserveAspect, pressedSprite, cornerRadius), (), ())
 };
