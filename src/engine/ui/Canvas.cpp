@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UISystem.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -45,6 +46,15 @@ Canvas::Inputs Canvas::InputsOf(const RectTransform& rect, const Transform& tran
             rect.sizeDelta,        {transform.localScale.x, transform.localScale.y}};
 }
 
+inline bool Canvas::SameInputs(const RectTransform& rect, const Transform& transform, const Inputs& was) {
+    const auto bits = [](Vector2 v) { return std::bit_cast<uint64_t>(v); };
+    // One test of them all, without a branch for each.
+    return ((bits(rect.anchorMin) ^ bits(was.anchorMin)) | (bits(rect.anchorMax) ^ bits(was.anchorMax)) |
+            (bits(rect.pivot) ^ bits(was.pivot)) | (bits(rect.anchoredPosition) ^ bits(was.anchoredPosition)) |
+            (bits(rect.sizeDelta) ^ bits(was.sizeDelta)) |
+            (bits({transform.localScale.x, transform.localScale.y}) ^ bits(was.scale))) == 0;
+}
+
 float Canvas::ScaleFactor() const {
     const auto* scaler = GetGameObject() ? gameObject().GetComponent<CanvasScaler>() : nullptr;
     if (!scaler || !scaler->IsEnabled()) {
@@ -72,9 +82,10 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::Layout() {
-    m_Nodes.clear();
     GameObject& root = gameObject();
     if (!root.activeInHierarchy()) {
+        m_Nodes.clear();
+        m_Fresh = true;
         return;
     }
     // The tree's shape changes seldom, its values every frame: the walk of it is kept until the
@@ -87,6 +98,17 @@ void Canvas::Layout() {
         m_Placed.assign(m_Elements.size(), Placed{});
         m_FlattenedAt = version;
         m_Fresh = true;
+    }
+    if (m_Fresh) {
+        m_Nodes.clear();
+        for (Element& e : m_Elements) {
+            e.node = e.graphic ? static_cast<int32_t>(m_Nodes.size()) : -1;
+            if (e.graphic) {
+                Node& node = m_Nodes.emplace_back();
+                node.rect = e.rect;
+                node.graphic = e.graphic;
+            }
+        }
     }
     const ScreenInfo& screen = Application::Screen();
     const float factor = ScaleFactor();
@@ -127,7 +149,7 @@ void Canvas::Layout() {
                 }
             } else {
                 // A fitter rewrites the inputs from the parent's rectangle each time.
-                moved = moved || e.fitter || !SameBits(InputsOf(*rect, *e.transform), e.placedWith);
+                moved = moved || e.fitter || !SameInputs(*rect, *e.transform, e.placedWith);
                 if (moved) {
                     if (e.fitter) {
                         e.fitter->Apply(*rect, up.rect);
@@ -140,16 +162,27 @@ void Canvas::Layout() {
                     placed.screenRect = at.screenRect;
                 }
             }
-            if (moved || alpha != placed.alpha || interactable != placed.interactable ||
-                blocks != placed.blocksRaycasts) {
-                rect->m_Alpha = alpha;
-                rect->m_Interactable = interactable;
-                rect->m_BlocksRaycasts = blocks;
-            }
-        } else if (moved) {
+        }
+        // The groups' values change without the tree changing shape: compared each time.
+        const bool regrouped =
+            alpha != placed.alpha || interactable != placed.interactable || blocks != placed.blocksRaycasts;
+        if (e.rect && (moved || regrouped)) {
+            e.rect->m_Alpha = alpha;
+            e.rect->m_Interactable = interactable;
+            e.rect->m_BlocksRaycasts = blocks;
+        }
+        if (!e.rect && moved) {
             placed.toScreen = up.toScreen;
             placed.rect = up.rect;
             placed.screenRect = up.screenRect;
+        }
+        if (e.node >= 0 && (moved || regrouped)) {
+            Node& node = m_Nodes[static_cast<size_t>(e.node)];
+            node.screenRect = placed.screenRect;
+            node.pixelScale = std::abs(placed.toScreen.scale.y);
+            node.alpha = alpha;
+            node.interactable = interactable;
+            node.blocksRaycasts = blocks;
         }
         placed.alpha = alpha;
         placed.interactable = interactable;
@@ -163,10 +196,6 @@ void Canvas::Layout() {
                                                        : e.button->normalColor;
                 target->pressed = clickable && e.button->IsPressed();
             }
-        }
-        if (e.graphic) {
-            m_Nodes.push_back({e.rect, e.graphic, placed.screenRect, std::abs(placed.toScreen.scale.y), alpha,
-                               interactable, blocks});
         }
     }
     m_Fresh = false;

@@ -36,7 +36,8 @@ public:
     float ScaleFactor() const;
     // Lays out every active element under the canvas and rebuilds the draw order.
     void Layout();
-    // The last layout's graphics in draw order.
+    // The last layout's graphics in draw order (kept from one layout to the next while the tree
+    // keeps its shape).
     const std::vector<Node>& Nodes() const { return m_Nodes; }
     // Under another canvas: drawn as part of that one, not on its own.
     bool IsNested() const;
@@ -62,6 +63,7 @@ private:
         Button* button = nullptr;
         uint32_t groupsBegin = 0, groupsEnd = 0; // its enabled canvas groups, in m_Groups
         int32_t parent = -1;                     // in m_Elements; -1 for the canvas root
+        int32_t node = -1;                       // its graphic's, in m_Nodes
         Inputs placedWith;                       // at its last placing
     };
     // What an element hands its children, from the last layout.
@@ -76,6 +78,7 @@ private:
     };
     void Flatten(GameObject& go, int32_t parent);
     static Inputs InputsOf(const RectTransform& rect, const Transform& transform);
+    static bool SameInputs(const RectTransform& rect, const Transform& transform, const Inputs& was);
 
     std::vector<Node> m_Nodes;
     std::vector<Element> m_Elements;

@@ -6,10 +6,8 @@
 
 namespace Engine {
 
-TextureHandle GraphicDraw::White() const {
-    if (!m_White) {
-        m_White = gfx.White();
-    }
+TextureHandle GraphicDraw::FetchWhite() const {
+    m_White = gfx.White();
     return m_White;
 }
 

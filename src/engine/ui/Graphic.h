@@ -20,9 +20,10 @@ struct GraphicDraw {
     Graphics& gfx;
     float screenHeight; // draw space runs down from the top: a rectangle's top is at screenHeight - (y + height)
     // The white texture plain rectangles are tinted from, made on first use.
-    TextureHandle White() const;
+    TextureHandle White() const { return m_White ? m_White : FetchWhite(); }
 
 private:
+    TextureHandle FetchWhite() const;
     mutable TextureHandle m_White;
 };
 

@@ -14,16 +14,21 @@ void Image::Draw(const GraphicDraw& to, const Rect& r, float pixelScale, float a
         return;
     }
     const std::string& shown = pressed && !pressedSprite.empty() ? pressedSprite : sprite;
-    if (shown.empty()) {
-        // A plain rectangle, the commonest element: no texture or shape to look up.
-        if (const TextureHandle white = to.White()) {
-            Quad& quad = to.list.NewQuad();
-            quad.texture = white;
-            quad.dest = {r.x, to.screenHeight - r.y - r.height, r.width, r.height};
-            quad.tint = c;
-        }
+    if (!shown.empty()) {
+        DrawSprite(to, r, pixelScale, c, shown);
         return;
     }
+    // A plain rectangle, the commonest element: no texture or shape to look up.
+    if (const TextureHandle white = to.White()) {
+        Quad& quad = to.list.NewQuad();
+        quad.texture = white;
+        quad.dest = {r.x, to.screenHeight - r.y - r.height, r.width, r.height};
+        quad.tint = c;
+    }
+}
+
+void Image::DrawSprite(const GraphicDraw& to, const Rect& r, float pixelScale, const Color& c,
+                       const std::string& shown) {
     const float corner = cornerRadius > 0 ? cornerRadius * pixelScale : 0.25f * std::min(r.width, r.height);
     const bool kit = ArtKit::IsKitPath(shown);
     TextureInfo info;

@@ -22,6 +22,11 @@ public:
     void Draw(const GraphicDraw& to, const Rect& screenRect, float pixelScale, float alpha) override;
 
     BOOST_DESCRIBE_CLASS(Image, (Graphic), (sprite, preserveAspect, pressedSprite, cornerRadius), (), ())
+
+private:
+    // Kept out of Draw, so a plain rectangle's call stays light.
+    [[gnu::noinline]] void DrawSprite(const GraphicDraw& to, const Rect& r, float pixelScale, const Color& c,
+                                      const std::string& shown);
 };
 
 } // namespace Engine
