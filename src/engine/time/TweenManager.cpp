@@ -151,6 +151,7 @@ uint32_t TweenManager::NewSlot(Kind kind) {
     s.used = true;
     s.kind = kind;
     s.skipFrame = m_Updating;
+    m_MadeInPass = m_MadeInPass || m_Updating;
     return index;
 }
 
@@ -255,7 +256,10 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             continue;
         }
         const auto index = static_cast<uint32_t>(i);
-        if (!TargetsAlive(index)) {
+        // A single tween's targets are checked here; a sequence's steps by the walk.
+        const bool alive = s.children.empty() ? (!s.hasTarget || s.target) && (!s.hasLink || s.link)
+                                              : TargetsAlive(index);
+        if (!alive) {
             KillSlot(index, false);
             continue;
         }
@@ -264,8 +268,11 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             Complete(index);
         }
     }
-    for (auto& s : m_Slots) {
-        s.skipFrame = false;
+    if (m_MadeInPass) {
+        m_MadeInPass = false;
+        for (auto& s : m_Slots) {
+            s.skipFrame = false;
+        }
     }
     m_Updating = false;
     --m_Busy;
@@ -518,6 +525,7 @@ void TweenManager::Clear() {
     m_NeedSweep = false;
     m_Busy = 0;
     m_Updating = false;
+    m_MadeInPass = false;
 }
 
 // ---- shorthands ------------------------------------------------------------------------------

@@ -173,6 +173,7 @@ private:
     int m_Busy = 0; // inside a pass or a callback: slots are freed when it ends
     bool m_Updating = false;
     bool m_NeedSweep = false;
+    bool m_MadeInPass = false; // a slot made during the pass waits for the next: cleared after it
 };
 
 // The tweens the framework uses, on the engine's manager.
