@@ -135,10 +135,7 @@ void Graphics::AddSliced(DrawList& list, const TextureInfo& texture, const RectF
                          const Color& tint) {
     const SliceBorder& b = texture.slice;
     if (!b || texture.width <= 0 || texture.height <= 0 || corner <= 0) {
-        Quad& whole = list.NewQuad();
-        whole.texture = texture.handle;
-        whole.dest = dest;
-        whole.tint = tint;
+        list.AddQuad(texture.handle, dest, tint);
         return;
     }
     Quad quad;

@@ -65,13 +65,22 @@ public:
     void AddQuad(const Quad& quad) { NewQuad() = quad; }
     // A default quad appended for the caller to fill in place: no quad built aside and copied.
     Quad& NewQuad() {
-        if (m_QuadCount == m_Quads.size()) [[unlikely]] {
-            Grow(m_Quads);
-        }
-        AddCommand(Kind::Quad, m_QuadCount);
-        Quad& quad = m_Quads[m_QuadCount++];
+        Quad& quad = Append();
         quad = Quad{};
         return quad;
+    }
+    // The commonest quad, the whole texture upright, each field written once.
+    void AddQuad(TextureHandle texture, const RectF& dest, const Color& tint) {
+        if (m_QuadCount == m_QuadRoom || m_CommandCount == m_CommandRoom) [[unlikely]] {
+            // Last in its caller, so the common path keeps no registers across a call.
+            return AddQuadGrowing(texture, dest, tint);
+        }
+        Quad& quad = Append();
+        quad.texture = texture;
+        quad.dest = dest;
+        quad.source = {0, 0, 1, 1};
+        quad.tint = tint;
+        quad.rotationDegrees = 0;
     }
     void AddText(std::string_view text, Vector2 position, float size, Color color) {
         AddCommand(Kind::Text, static_cast<uint32_t>(m_Texts.size()));
@@ -91,20 +100,33 @@ public:
 private:
     // Commands and quads are written into storage kept from frame to frame, which grows out of
     // line: a frame's many appends are a store each.
-    void AddCommand(Kind kind, uint32_t index) {
-        if (m_CommandCount == m_Commands.size()) [[unlikely]] {
-            Grow(m_Commands);
+    Quad& Append() {
+        if (m_QuadCount == m_QuadRoom) [[unlikely]] {
+            m_QuadRoom = Grow(m_Quads);
         }
-        m_Commands[m_CommandCount++] = {kind, index};
+        AddCommand(Kind::Quad, m_QuadCount);
+        return m_Quads.data()[m_QuadCount++];
     }
-    template <typename T> [[gnu::noinline]] static void Grow(std::vector<T>& storage) {
+    void AddCommand(Kind kind, uint32_t index) {
+        if (m_CommandCount == m_CommandRoom) [[unlikely]] {
+            m_CommandRoom = Grow(m_Commands);
+        }
+        m_Commands.data()[m_CommandCount++] = {kind, index};
+    }
+    [[gnu::noinline]] void AddQuadGrowing(TextureHandle texture, const RectF& dest, const Color& tint) {
+        m_QuadRoom = Grow(m_Quads);
+        m_CommandRoom = Grow(m_Commands);
+        AddQuad(texture, dest, tint);
+    }
+    template <typename T> [[gnu::noinline]] static uint32_t Grow(std::vector<T>& storage) {
         storage.resize(std::max<size_t>(64, storage.size() * 2));
+        return static_cast<uint32_t>(storage.size());
     }
 
     std::vector<Command> m_Commands;
-    size_t m_CommandCount = 0;
+    uint32_t m_CommandCount = 0, m_CommandRoom = 0;
     std::vector<Quad> m_Quads;
-    uint32_t m_QuadCount = 0;
+    uint32_t m_QuadCount = 0, m_QuadRoom = 0;
     std::vector<TextRun> m_Texts;
     std::string m_Bytes;
 };

@@ -119,11 +119,22 @@ void Canvas::Layout() {
                 factor > 0 ? static_cast<float>(screen.height) / factor : 0.0f};
     top.screenRect = top.toScreen.Apply(top.rect);
     top.moved = m_Fresh || !SameBits(top.toScreen, m_Top.toScreen) || !SameBits(top.rect, m_Top.rect);
+    top.regrouped = false;
     m_Top = top;
-    for (size_t i = 0; i < m_Elements.size(); ++i) {
-        Element& e = m_Elements[i];
-        const Placed& up = e.parent < 0 ? top : m_Placed[static_cast<size_t>(e.parent)];
-        Placed& placed = m_Placed[i];
+    Element* const elements = m_Elements.data();
+    Placed* const placings = m_Placed.data();
+    const size_t count = m_Elements.size();
+    for (size_t i = 0; i < count; ++i) {
+        Element& e = elements[i];
+        const Placed& up = e.parent < 0 ? top : placings[e.parent];
+        Placed& placed = placings[i];
+        const bool reinput = e.rect && e.parent >= 0 && !SameInputs(*e.rect, *e.transform, e.placedWith);
+        if (e.quiet && !reinput && !up.moved && !up.regrouped) {
+            // Most elements in most frames: nothing to do.
+            placed.moved = false;
+            placed.regrouped = false;
+            continue;
+        }
         float alpha = up.alpha;
         bool interactable = up.interactable;
         bool blocks = up.blocksRaycasts;
@@ -149,7 +160,7 @@ void Canvas::Layout() {
                 }
             } else {
                 // A fitter rewrites the inputs from the parent's rectangle each time.
-                moved = moved || e.fitter || !SameInputs(*rect, *e.transform, e.placedWith);
+                moved = moved || e.fitter || reinput;
                 if (moved) {
                     if (e.fitter) {
                         e.fitter->Apply(*rect, up.rect);
@@ -188,6 +199,7 @@ void Canvas::Layout() {
         placed.interactable = interactable;
         placed.blocksRaycasts = blocks;
         placed.moved = moved;
+        placed.regrouped = regrouped;
         if (e.button) {
             if (Graphic* target = e.button->TargetGraphic()) {
                 const bool clickable = e.button->IsInteractable();
@@ -240,6 +252,7 @@ void Canvas::Flatten(GameObject& go, int32_t parent) {
         }
     }
     e.groupsEnd = static_cast<uint32_t>(m_Groups.size());
+    e.quiet = e.rect && parent >= 0 && !e.fitter && !e.button && e.groupsBegin == e.groupsEnd;
     const auto at = static_cast<int32_t>(m_Elements.size());
     m_Elements.push_back(e);
     for (const auto& child : go.Children()) {

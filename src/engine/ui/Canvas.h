@@ -64,6 +64,8 @@ private:
         uint32_t groupsBegin = 0, groupsEnd = 0; // its enabled canvas groups, in m_Groups
         int32_t parent = -1;                     // in m_Elements; -1 for the canvas root
         int32_t node = -1;                       // its graphic's, in m_Nodes
+        bool quiet = false; // a rectangle under a parent, with no group, fitter or button: its
+                            // inputs alone can change what it hands on
         Inputs placedWith;                       // at its last placing
     };
     // What an element hands its children, from the last layout.
@@ -74,7 +76,8 @@ private:
         float alpha = 1;
         bool interactable = true;
         bool blocksRaycasts = true;
-        bool moved = true; // placed again at this layout: its children must be too
+        bool moved = true;      // placed again at this layout: its children must be too
+        bool regrouped = true;  // its groups' values changed at this layout
     };
     void Flatten(GameObject& go, int32_t parent);
     static Inputs InputsOf(const RectTransform& rect, const Transform& transform);

@@ -21,6 +21,8 @@ struct GraphicDraw {
     float screenHeight; // draw space runs down from the top: a rectangle's top is at screenHeight - (y + height)
     // The white texture plain rectangles are tinted from, made on first use.
     TextureHandle White() const { return m_White ? m_White : FetchWhite(); }
+    // The white texture if it was asked for already this frame, else none.
+    TextureHandle KnownWhite() const { return m_White; }
 
 private:
     TextureHandle FetchWhite() const;

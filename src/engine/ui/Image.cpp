@@ -13,22 +13,27 @@ void Image::Draw(const GraphicDraw& to, const Rect& r, float pixelScale, float a
     if (c.a <= 0 || r.width <= 0 || r.height <= 0) {
         return;
     }
-    const std::string& shown = pressed && !pressedSprite.empty() ? pressedSprite : sprite;
-    if (!shown.empty()) {
-        DrawSprite(to, r, pixelScale, c, shown);
-        return;
+    // A plain rectangle is the commonest element: its path calls nothing on the way, so it needs no
+    // saved registers; everything else goes on out of line.
+    if (!(pressed ? pressedSprite.empty() && sprite.empty() : sprite.empty())) {
+        return DrawSprite(to, r, pixelScale, alpha);
     }
-    // A plain rectangle, the commonest element: no texture or shape to look up.
-    if (const TextureHandle white = to.White()) {
-        Quad& quad = to.list.NewQuad();
-        quad.texture = white;
-        quad.dest = {r.x, to.screenHeight - r.y - r.height, r.width, r.height};
-        quad.tint = c;
+    const TextureHandle white = to.KnownWhite();
+    if (!white) {
+        return DrawFirstWhite(to, r, pixelScale, alpha);
+    }
+    to.list.AddQuad(white, {r.x, to.screenHeight - r.y - r.height, r.width, r.height}, c);
+}
+
+void Image::DrawFirstWhite(const GraphicDraw& to, const Rect& r, float pixelScale, float alpha) {
+    if (to.White()) {
+        Draw(to, r, pixelScale, alpha);
     }
 }
 
-void Image::DrawSprite(const GraphicDraw& to, const Rect& r, float pixelScale, const Color& c,
-                       const std::string& shown) {
+void Image::DrawSprite(const GraphicDraw& to, const Rect& r, float pixelScale, float alpha) {
+    const Color c = DrawColor(alpha);
+    const std::string& shown = pressed && !pressedSprite.empty() ? pressedSprite : sprite;
     const float corner = cornerRadius > 0 ? cornerRadius * pixelScale : 0.25f * std::min(r.width, r.height);
     const bool kit = ArtKit::IsKitPath(shown);
     TextureInfo info;

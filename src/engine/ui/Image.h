@@ -25,8 +25,8 @@ public:
 
 private:
     // Kept out of Draw, so a plain rectangle's call stays light.
-    [[gnu::noinline]] void DrawSprite(const GraphicDraw& to, const Rect& r, float pixelScale, const Color& c,
-                                      const std::string& shown);
+    [[gnu::noinline]] void DrawSprite(const GraphicDraw& to, const Rect& r, float pixelScale, float alpha);
+    [[gnu::noinline]] void DrawFirstWhite(const GraphicDraw& to, const Rect& r, float pixelScale, float alpha);
 };
 
 } // namespace Engine

@@ -242,16 +242,19 @@ protected:
         }
         return order;
     }
-    Engine::RectF QuadOf(char name) {
+    const Engine::Quad& Find(char name) {
+        static const Engine::Quad none;
         const Engine::DrawList& list = Engine::World::Get().Draws();
         for (const auto& command : list.Commands()) {
             if (NameOf(list.QuadAt(command.index)) == name) {
-                return list.QuadAt(command.index).dest;
+                return list.QuadAt(command.index);
             }
         }
         ADD_FAILURE() << name << " was not drawn";
-        return {};
+        return none;
     }
+    Engine::RectF QuadOf(char name) { return Find(name).dest; }
+    Engine::Color TintOf(char name) { return Find(name).tint; }
     Engine::NullRenderer renderer;
 };
 
@@ -304,6 +307,11 @@ TEST_F(UiTree, AnElementMovesWithEveryInputOfItsOwnAndOfItsParents) {
     host.Step();
     EXPECT_EQ(QuadOf('A'), (Engine::RectF{445, 1050, 50, 50})) << "the parent scaled about its pivot";
     EXPECT_EQ(QuadOf('B'), (Engine::RectF{627.5f, 947.5f, 25, 25}));
+    auto& group = host.Find("Canvas/P")->AddComponent<Engine::CanvasGroup>();
+    host.Step();
+    group.alpha = 0.5f;
+    host.Step();
+    EXPECT_EQ(TintOf('A').a, 0.5f) << "a group's alpha, changed in place, reaches the children";
     Engine::ScreenInfo screen;
     screen.width = 540;
     screen.height = 960;
