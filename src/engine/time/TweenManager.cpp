@@ -293,7 +293,7 @@ bool TweenManager::Show(uint32_t index, double time, bool forceEnd) {
         // Not reached yet; a step that played before (a restarted or yoyo sequence) goes back
         // to its start.
         if (s.started && s.kind == Kind::Value) {
-            ApplyValue(index, 0.0f);
+            ApplyValue(s, 0.0f);
         }
         return false;
     }
@@ -338,7 +338,7 @@ bool TweenManager::Show(uint32_t index, double time, bool forceEnd) {
 
     switch (s.kind) {
     case Kind::Value:
-        ApplyValue(index, static_cast<float>(fraction));
+        ApplyValue(s, static_cast<float>(fraction));
         break;
     case Kind::Interval:
         break;
@@ -388,8 +388,7 @@ bool TweenManager::Show(uint32_t index, double time, bool forceEnd) {
     return finished;
 }
 
-void TweenManager::ApplyValue(uint32_t index, float fraction) {
-    Slot& s = m_Slots[index];
+void TweenManager::ApplyValue(Slot& s, float fraction) {
     const float eased = EaseValue(s.ease, fraction);
     const Vector3 value = s.from + (s.to - s.from) * eased;
     if (s.write) {

@@ -45,7 +45,8 @@ void AspectRatioFitter::UpdateRect() {
     } else {
         Apply(*rect, rect->m_ParentRect);
         const Vector3 scale = rect->gameObject().transform().localScale;
-        rect->Place(rect->m_ParentToScreen, rect->m_ParentRect, {scale.x, scale.y});
+        RectTransform::Placement placed;
+        rect->Place(rect->m_ParentToScreen, rect->m_ParentRect, {scale.x, scale.y}, placed);
     }
 }
 

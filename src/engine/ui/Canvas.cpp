@@ -166,11 +166,7 @@ void Canvas::Layout() {
                         e.fitter->Apply(*rect, up.rect);
                     }
                     e.placedWith = InputsOf(*rect, *e.transform);
-                    const RectTransform::Placement at =
-                        rect->Place(up.toScreen, up.rect, e.placedWith.scale);
-                    placed.toScreen = at.toScreen;
-                    placed.rect = at.rect;
-                    placed.screenRect = at.screenRect;
+                    rect->Place(up.toScreen, up.rect, e.placedWith.scale, placed);
                 }
             }
         }

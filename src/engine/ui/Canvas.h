@@ -69,10 +69,7 @@ private:
         Inputs placedWith;                       // at its last placing
     };
     // What an element hands its children, from the last layout.
-    struct Placed {
-        Affine2 toScreen;
-        Rect rect;
-        Rect screenRect;
+    struct Placed : RectTransform::Placement {
         float alpha = 1;
         bool interactable = true;
         bool blocksRaycasts = true;

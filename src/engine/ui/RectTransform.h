@@ -69,15 +69,14 @@ public:
 private:
     friend class Canvas;
     friend class AspectRatioFitter;
-    // The rectangle and its frame, from the parent's; also kept here. Inline, and the results
-    // returned, so the canvas hands them on to the children from registers rather than reading
-    // back what it has just written.
+    // The rectangle and its frame, from the parent's, into `out` and kept here. Inline, so the
+    // canvas hands the results on to the children without reading back what it has just written.
     struct Placement {
         Affine2 toScreen;
         Rect rect;
         Rect screenRect;
     };
-    Placement Place(const Affine2& parentToScreen, const Rect& parentRect, Vector2 scale) {
+    void Place(const Affine2 parentToScreen, const Rect parentRect, Vector2 scale, Placement& out) {
         m_ParentToScreen = parentToScreen;
         m_ParentRect = parentRect;
         const Vector2 lo(parentRect.x + anchorMin.x * parentRect.width, parentRect.y + anchorMin.y * parentRect.height);
@@ -86,7 +85,6 @@ private:
         // The anchored position moves the pivot from its place between the anchors.
         const Vector2 pivotAt(lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x,
                               lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y);
-        Placement out;
         out.rect = {pivotAt.x - size.x * pivot.x, pivotAt.y - size.y * pivot.y, size.x, size.y};
         // The local scale acts about the pivot, on the element and everything under it.
         const Vector2 offset(pivotAt.x - scale.x * pivotAt.x, pivotAt.y - scale.y * pivotAt.y);
@@ -96,7 +94,6 @@ private:
         m_Rect = out.rect;
         m_ToScreen = out.toScreen;
         m_ScreenRect = out.screenRect;
-        return out;
     }
 
     Rect m_Rect;
