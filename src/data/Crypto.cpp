@@ -5,6 +5,7 @@
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <pthread.h>
 #include <stdexcept>
 
 namespace Tovik {
@@ -43,9 +44,29 @@ struct Contexts {
     }
 };
 
+// Freed by a thread-specific key rather than a thread_local destructor: registering one of those
+// takes the dynamic loader's lock, which a module loading on another thread holds for tens of ms.
+pthread_key_t ContextsKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t made{};
+        if (pthread_key_create(&made, [](void* contexts) { delete static_cast<Contexts*>(contexts); }) != 0) {
+            throw std::runtime_error("OpenSSL: no thread-specific key for its contexts");
+        }
+        return made;
+    }();
+    return key;
+}
+
 Contexts& Ctx() {
-    thread_local Contexts contexts;
-    return contexts;
+    thread_local Contexts* contexts = nullptr;
+    if (!contexts) {
+        auto made = std::make_unique<Contexts>();
+        if (pthread_setspecific(ContextsKey(), made.get()) != 0) {
+            throw std::runtime_error("OpenSSL: cannot keep a thread's contexts");
+        }
+        contexts = made.release();
+    }
+    return *contexts;
 }
 
 const unsigned char* Bytes(std::string_view s) {
