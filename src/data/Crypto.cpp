@@ -3,7 +3,9 @@
 #include <array>
 #include <cassert>
 #include <memory>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/rand.h>
 #include <pthread.h>
 #include <stdexcept>
@@ -86,6 +88,25 @@ void CheckKey(std::string_view key, std::string_view iv) {
 constexpr char HEX[] = "0123456789abcdef";
 
 } // namespace
+
+void Crypto::Start() {
+    if (OPENSSL_init_crypto(0, nullptr) != 1) {
+        throw std::runtime_error("OpenSSL: does not start");
+    }
+    // Its provider's tables are filled on first fetch, and filling them races with a fetch on
+    // another thread: every algorithm used here is fetched once on this thread first.
+    (void)Algo();
+    EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    EVP_KDF* pbkdf2 = EVP_KDF_fetch(nullptr, "PBKDF2", nullptr);
+    EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    const bool fetched = sha1 && pbkdf2 && hmac;
+    EVP_MD_free(sha1);
+    EVP_KDF_free(pbkdf2);
+    EVP_MAC_free(hmac);
+    if (!fetched) {
+        throw std::runtime_error("OpenSSL: SHA-1, HMAC or PBKDF2 is not available");
+    }
+}
 
 void Crypto::Md5Hex(std::string_view data, char out[32]) {
     EVP_MD_CTX* ctx = Ctx().md;

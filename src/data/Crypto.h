@@ -37,6 +37,11 @@ public:
 
     // From the system's cryptographic generator (never the seedable game generator).
     static std::string RandomBytes(size_t count);
+
+    // Starts OpenSSL and fetches every algorithm used here on the calling thread, so that a
+    // worker may use them next, and OpenSSL's exit-time clean-up is registered before anything
+    // the caller registers after (an exit handler that joins such a worker).
+    static void Start();
 };
 
 } // namespace Tovik

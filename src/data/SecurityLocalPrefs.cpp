@@ -7,6 +7,7 @@
 #include "engine/core/Debug.h"
 #include "engine/store/PlayerPrefs.h"
 
+#include <cstdlib>
 #include <future>
 #include <stdexcept>
 #include <utility>
@@ -98,6 +99,20 @@ void SecurityLocalPrefs::DeriveKeysAhead() {
     KeyInputs inputs = ReadInputs();
     if (!inputs.salt || !inputs.keyPassPhrase || !inputs.cipherPassPhrase) {
         return; // nothing to derive from yet; first use says why
+    }
+    // A run that ends before its first secure read (a bad scene) must not leave the worker
+    // deriving while OpenSSL's own exit handler tears it down.
+    static const bool s_JoinedAtExit = [] {
+        Tovik::Crypto::Start();
+        return std::atexit([] {
+            if (s_Ahead) {
+                s_Ahead->material.wait();
+                s_Ahead.reset();
+            }
+        }) == 0;
+    }();
+    if (!s_JoinedAtExit) {
+        return;
     }
     std::future<KeyMaterial> material = std::async(std::launch::async, [inputs] { return Derive(inputs); });
     s_Ahead = Ahead{std::move(inputs), std::move(material)};
