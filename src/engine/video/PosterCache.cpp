@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/RegularFile.h"
 
 #include <array>
 #include <cstring>
@@ -19,6 +20,8 @@ constexpr std::size_t EDGE_BYTES = 64 * 1024;
 // Larger than any clip the player takes; a bigger number is damage.
 constexpr int MAX_SIDE = 16384;
 constexpr std::uint64_t MAX_FRAMES = std::uint64_t(1) << 26;
+// A picture of the largest side and its index.
+constexpr uintmax_t MAX_ENTRY_BYTES = uintmax_t(MAX_SIDE) * MAX_SIDE * 3 / 2 + MAX_FRAMES * sizeof(double) + 64 * 1024;
 
 std::uint32_t Checksum(std::string_view bytes) {
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -86,27 +89,6 @@ private:
 
 std::array<int, 3> RowBytes(int width) { return {width, (width + 1) / 2, (width + 1) / 2}; }
 std::array<int, 3> Rows(int height) { return {height, (height + 1) / 2, (height + 1) / 2}; }
-
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    // The stream library throws on reading a folder.
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    try {
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            return std::nullopt;
-        }
-        return bytes;
-    } catch (const std::ios_base::failure&) {
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -195,7 +177,8 @@ bool PosterCache::Store(const std::string& clip, const std::string& identity, co
 }
 
 std::optional<Poster> PosterCache::Load(const std::string& clip) {
-    const std::optional<std::string> file = ReadFile(EntryFor(clip));
+    std::string error;
+    const std::optional<std::string> file = ReadRegularFile(EntryFor(clip), MAX_ENTRY_BYTES, error);
     if (!file || file->size() < sizeof MAGIC + sizeof(std::uint32_t) ||
         std::memcmp(file->data(), MAGIC, sizeof MAGIC) != 0) {
         return std::nullopt;
