@@ -16,6 +16,9 @@ namespace {
 constexpr size_t GCM_NONCE = 12;
 constexpr size_t GCM_TAG = 16;
 
+// Every algorithm used here is fetched once, by the first call of any thread, while the others
+// wait: OpenSSL fills its provider's tables on a first fetch, and that races with a fetch on
+// another thread.
 struct Algorithms {
     EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
     EVP_CIPHER* cbc = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
@@ -23,6 +26,21 @@ struct Algorithms {
     Algorithms() {
         if (!md5 || !cbc || !gcm) {
             throw std::runtime_error("OpenSSL: MD5, AES-256-CBC or AES-256-GCM is not available");
+        }
+        // What PBKDF2 and the random generator fetch for themselves.
+        EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        EVP_KDF* pbkdf2 = EVP_KDF_fetch(nullptr, "PBKDF2", nullptr);
+        EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        unsigned char probe = 0;
+        const bool fetched = sha1 && pbkdf2 && hmac && RAND_bytes(&probe, 1) == 1;
+        EVP_MD_free(sha1);
+        EVP_KDF_free(pbkdf2);
+        EVP_MAC_free(hmac);
+        if (!fetched) {
+            EVP_MD_free(md5);
+            EVP_CIPHER_free(cbc);
+            EVP_CIPHER_free(gcm);
+            throw std::runtime_error("OpenSSL: SHA-1, HMAC, PBKDF2 or the random generator is not available");
         }
     }
     ~Algorithms() {
@@ -90,21 +108,10 @@ constexpr char HEX[] = "0123456789abcdef";
 } // namespace
 
 void Crypto::Start() {
-    if (OPENSSL_init_crypto(0, nullptr) != 1) {
+    // No option given returns at once, registering nothing: the error strings (loaded with the
+    // configuration anyway) take it through its start.
+    if (OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr) != 1) {
         throw std::runtime_error("OpenSSL: does not start");
-    }
-    // Its provider's tables are filled on first fetch, and filling them races with a fetch on
-    // another thread: every algorithm used here is fetched once on this thread first.
-    (void)Algo();
-    EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-    EVP_KDF* pbkdf2 = EVP_KDF_fetch(nullptr, "PBKDF2", nullptr);
-    EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    const bool fetched = sha1 && pbkdf2 && hmac;
-    EVP_MD_free(sha1);
-    EVP_KDF_free(pbkdf2);
-    EVP_MAC_free(hmac);
-    if (!fetched) {
-        throw std::runtime_error("OpenSSL: SHA-1, HMAC or PBKDF2 is not available");
     }
 }
 
@@ -277,6 +284,7 @@ std::optional<std::string> Crypto::FromHex(std::string_view hex) {
 
 std::string Crypto::Pbkdf2HmacSha1(std::string_view passPhrase, std::string_view salt, int iterations,
                                    size_t length) {
+    (void)Algo();
     std::string out(length, '\0');
     if (PKCS5_PBKDF2_HMAC_SHA1(passPhrase.data(), static_cast<int>(passPhrase.size()), Bytes(salt),
                                static_cast<int>(salt.size()), iterations, static_cast<int>(length),
@@ -365,6 +373,7 @@ std::optional<std::string> Crypto::AesGcmOpen(std::string_view key, std::string_
 }
 
 std::string Crypto::RandomBytes(size_t count) {
+    (void)Algo();
     std::string out(count, '\0');
     if (RAND_bytes(Bytes(out), static_cast<int>(count)) != 1) {
         throw std::runtime_error("OpenSSL: no random bytes");

@@ -38,9 +38,9 @@ public:
     // From the system's cryptographic generator (never the seedable game generator).
     static std::string RandomBytes(size_t count);
 
-    // Starts OpenSSL and fetches every algorithm used here on the calling thread, so that a
-    // worker may use them next, and OpenSSL's exit-time clean-up is registered before anything
-    // the caller registers after (an exit handler that joins such a worker).
+    // Starts OpenSSL, so that its exit-time clean-up is registered before anything the caller
+    // registers after (an exit handler that joins a worker using it). Cheap: the algorithms are
+    // fetched by the first call that needs them, on whichever thread.
     static void Start();
 };
 
