@@ -1,8 +1,8 @@
 // The interactive video game: its command line, the engine's run and the title's components.
 #include "engine/core/CommandLine.h"
 #include "engine/sdl/GameRunner.h"
-#include "engine/video/PosterCache.h"
 #include "engine/video/VideoBackend.h"
+#include "engine/video/VideoPlayer.h"
 #include "titles/video/VideoTitle.h"
 
 #include <filesystem>
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         // decoding is mapped on a thread while the scene starts, unless a first picture is kept
         // (the player shows it first and has the module loaded after; a load beside the start
         // would hold up every thread the scene starts).
-        if (!Engine::PosterCache::AnyKept()) {
+        if (!Engine::VideoPlayer::MayStartFromPoster()) {
             Engine::VideoBackend::Preload();
         }
         Tovik::RegisterVideoTitleComponents();

@@ -105,9 +105,15 @@ void VideoPlayer::Awake() {
     }
 }
 
+bool VideoPlayer::MayStartFromPoster() {
+    // A recording names the clip at its start; a manual clock's sound output is the same every
+    // run, and its first frame's sound needs the clip.
+    return Replay::CurrentMode() == Replay::Mode::Off && !(Time::IsManualClock() && World::Get().Audio().Sink()) &&
+           PosterCache::AnyKept();
+}
+
 bool VideoPlayer::HoldPoster() {
-    // A manual clock's sound output is the same every run: its first frame's sound needs the clip.
-    if (Time::IsManualClock() && World::Get().Audio().Sink()) {
+    if (!MayStartFromPoster()) {
         return false;
     }
     const std::string clip = ClipFile();

@@ -87,6 +87,12 @@ public:
     int PictureWidth() const { return m_PictureWidth; }
     int PictureHeight() const { return m_PictureHeight; }
 
+    // Whether a player woken now may start from a kept first picture: the run neither records,
+    // replays nor writes its sound on a manual clock, and the poster cache holds some entry. A
+    // program that maps the video module at start asks this first, so that the load does not
+    // hold up the start that the picture makes quick.
+    static bool MayStartFromPoster();
+
     void Awake() override;
     void OnEnable() override;
     void Update() override;
