@@ -56,17 +56,18 @@ private:
     // An active element under the canvas, in draw order (a parent before its children), with what
     // the layout uses of its components. Kept between frames while the tree keeps its shape.
     struct Element {
+        // What every layout reads of every element first, together.
         RectTransform* rect = nullptr;
         const Transform* transform = nullptr; // the object's, for its scale
-        Graphic* graphic = nullptr;
-        AspectRatioFitter* fitter = nullptr;
-        Button* button = nullptr;
-        uint32_t groupsBegin = 0, groupsEnd = 0; // its enabled canvas groups, in m_Groups
-        int32_t parent = -1;                     // in m_Elements; -1 for the canvas root
-        int32_t node = -1;                       // its graphic's, in m_Nodes
+        Inputs placedWith;                    // at its last placing
+        int32_t parent = -1;                  // in m_Elements; -1 for the canvas root
         bool quiet = false; // a rectangle under a parent, with no group, fitter or button: its
                             // inputs alone can change what it hands on
-        Inputs placedWith;                       // at its last placing
+        Graphic* graphic = nullptr;
+        int32_t node = -1; // its graphic's, in m_Nodes
+        uint32_t groupsBegin = 0, groupsEnd = 0; // its enabled canvas groups, in m_Groups
+        AspectRatioFitter* fitter = nullptr;
+        Button* button = nullptr;
     };
     // What an element hands its children, from the last layout.
     struct Placed : RectTransform::Placement {
