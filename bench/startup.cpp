@@ -1,8 +1,11 @@
 // The cold start of the finished game (tovik-game --headless --frames 1 over the shipped scene), to
 // its first presented frame, against its floor: a program that starts SDL with the offscreen video
 // driver, opens the same settings file with SQLite and quits. The game's first frame shows the
-// clip's first picture (a stepped clock waits for it; the check run below fails when the log says
-// it did not come), so putting work off past frame 1 cannot shorten the figure. With a second
+// clip's first picture (a stepped clock waits for it; the check runs below fail when the log says
+// it did not come, or when the picture a start takes from the poster cache is not the decoder's),
+// so putting work off past frame 1 cannot shorten the figure. The game is timed twice: with the
+// clip's first picture kept by the runs before (a returning player's start) and with the cache
+// emptied before each start (the first start after an install or a new clip). With a second
 // title (`--title PATH`, examples/tapper) its start to its first presented frame is timed too.
 // All are child processes of this one, started the same way; a game tells its first frame on the
 // pipe it is given in TOVIK_FIRST_FRAME_FD. This very binary is the floor when run as
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +131,13 @@ std::vector<std::string> GameArgs(const std::string& game, const std::filesystem
     return {game, "--headless", "--frames", "1", "--data-dir", data.string()};
 }
 
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Runs a child to its end with its output dropped; false when it did not exit 0.
 bool Run(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -151,8 +162,11 @@ bool Run(std::vector<std::string> args) {
 }
 
 void TimeStart(benchmark::State& state, const std::vector<std::string>& args, bool toFirstFrame,
-               const char* failure) {
+               const char* failure, const std::function<void()>& before = {}) {
     for (auto _ : state) {
+        if (before) {
+            before();
+        }
         const std::optional<double> seconds = Timed(args, toFirstFrame);
         if (!seconds) {
             state.SkipWithError(failure);
@@ -166,6 +180,13 @@ void BM_StartupGame(benchmark::State& state) {
     TimeStart(state, GameArgs(g_Game, g_Data), true, "tovik-game failed or told no first frame");
 }
 
+void BM_StartupGameColdCache(benchmark::State& state) {
+    TimeStart(state, GameArgs(g_Game, g_Data), true, "tovik-game failed or told no first frame", [] {
+        std::error_code ec;
+        std::filesystem::remove_all(g_Data / "cache", ec);
+    });
+}
+
 void BM_StartupTitle(benchmark::State& state) {
     TimeStart(state, GameArgs(g_Title, g_TitleData), true, "the title failed or told no first frame");
 }
@@ -176,6 +197,7 @@ void BM_StartupFloor(benchmark::State& state) {
 
 // One start a measurement; repeated (20 times unless the caller chose) and interleaved, medians.
 BENCHMARK(BM_StartupGame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StartupGameColdCache)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_StartupFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A returning player (consent given once, so the whole game starts, not just its consent panel):
@@ -201,12 +223,40 @@ bool Prepare(const std::string& game, const std::filesystem::path& data, const s
         std::fprintf(stderr, "bench_startup: %s did not start or told no first frame\n", game.c_str());
         return false;
     }
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().find("[Error] Video") != std::string::npos) {
+    if (const std::string text = ReadText(log); text.find("[Error] Video") != std::string::npos) {
         std::fprintf(stderr, "bench_startup: %s showed no picture of its clip on its first frame:\n%s", game.c_str(),
-                     text.str().c_str());
+                     text.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The game's start from the poster cache: it takes its first picture from there, and that frame
+// is, pixel for pixel, the frame of a start that decoded it.
+bool CheckPosterStart(const std::string& game, const std::filesystem::path& data) {
+    const std::filesystem::path log = data / "poster.log";
+    const std::filesystem::path cold = data / "cold.png";
+    const std::filesystem::path warm = data / "warm.png";
+    std::vector<std::string> run = GameArgs(game, data);
+    std::error_code ec;
+    std::filesystem::remove_all(data / "cache", ec);
+    std::vector<std::string> first = run;
+    first.insert(first.end(), {"--screenshot-at", "1:" + cold.string()});
+    run.insert(run.end(), {"--screenshot-at", "1:" + warm.string(), "--log", log.string()});
+    if (!Run(first) || !Run(run)) {
+        std::fprintf(stderr, "bench_startup: %s did not run for its poster check\n", game.c_str());
+        return false;
+    }
+    const std::string text = ReadText(log);
+    if (text.find("first picture from the poster cache") == std::string::npos ||
+        text.find("[Error] Video") != std::string::npos) {
+        std::fprintf(stderr, "bench_startup: %s did not start from its kept first picture:\n%s", game.c_str(),
+                     text.c_str());
+        return false;
+    }
+    if (ReadText(cold).empty() || ReadText(cold) != ReadText(warm)) {
+        std::fprintf(stderr, "bench_startup: the first frame from the poster cache is not the decoded one (%s, %s)\n",
+                     cold.c_str(), warm.c_str());
         return false;
     }
     return true;
@@ -239,7 +289,7 @@ int main(int argc, char** argv) {
     g_Data = pattern;
     g_TitleData = g_Data / "title";
     const std::string prefs = (std::filesystem::path(g_Game).parent_path() / "tovik-prefs").string();
-    if (!Prepare(g_Game, g_Data, prefs, {})) {
+    if (!Prepare(g_Game, g_Data, prefs, {}) || !CheckPosterStart(g_Game, g_Data)) {
         return 1;
     }
     if (!g_Title.empty()) {
@@ -280,8 +330,10 @@ int main(int argc, char** argv) {
     const std::string floor = "BM_StartupFloor/iterations:1/manual_time";
     const std::string title = "BM_StartupTitle/iterations:1/manual_time";
     reporter.PrintRatio("Startup/Floor", game, floor);
+    reporter.PrintRatio("Startup/Floor cold cache", "BM_StartupGameColdCache/iterations:1/manual_time", floor);
     reporter.PrintRatio("Startup/TitleFloor", title, floor);
     reporter.PrintTime("Startup ms", game);
+    reporter.PrintTime("Startup cold cache ms", "BM_StartupGameColdCache/iterations:1/manual_time");
     reporter.PrintTime("Startup floor ms", floor);
     reporter.PrintTime("Startup title ms", title);
     benchmark::Shutdown();

@@ -2,7 +2,8 @@
 # Driver of scripts/bench startup: bench/startup.sh BUILD_DIR [--benchmark_* flags]
 # Times the cold start of the release game over the shipped scene, to its first presented frame,
 # against the floor program and ends with "Startup/Floor: x" and "Startup ms: x" (the game's
-# median); with examples/tapper in the tree, also "Startup/TitleFloor: x" for tapper, built
+# median, its clip's first picture in the poster cache), "Startup/Floor cold cache: x" (the cache
+# emptied before each start); with examples/tapper in the tree, also "Startup/TitleFloor: x" for tapper, built
 # against an install of this build as an outside game is.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: bench/startup.sh BUILD_DIR [--benchmark_* flags]" >&2; exit 2; }

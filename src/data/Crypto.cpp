@@ -3,8 +3,11 @@
 #include <array>
 #include <cassert>
 #include <memory>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/rand.h>
+#include <pthread.h>
 #include <stdexcept>
 
 namespace Tovik {
@@ -13,6 +16,9 @@ namespace {
 constexpr size_t GCM_NONCE = 12;
 constexpr size_t GCM_TAG = 16;
 
+// Every algorithm used here is fetched once, by the first call of any thread, while the others
+// wait: OpenSSL fills its provider's tables on a first fetch, and that races with a fetch on
+// another thread.
 struct Algorithms {
     EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
     EVP_CIPHER* cbc = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
@@ -20,6 +26,21 @@ struct Algorithms {
     Algorithms() {
         if (!md5 || !cbc || !gcm) {
             throw std::runtime_error("OpenSSL: MD5, AES-256-CBC or AES-256-GCM is not available");
+        }
+        // What PBKDF2 and the random generator fetch for themselves.
+        EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        EVP_KDF* pbkdf2 = EVP_KDF_fetch(nullptr, "PBKDF2", nullptr);
+        EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        unsigned char probe = 0;
+        const bool fetched = sha1 && pbkdf2 && hmac && RAND_bytes(&probe, 1) == 1;
+        EVP_MD_free(sha1);
+        EVP_KDF_free(pbkdf2);
+        EVP_MAC_free(hmac);
+        if (!fetched) {
+            EVP_MD_free(md5);
+            EVP_CIPHER_free(cbc);
+            EVP_CIPHER_free(gcm);
+            throw std::runtime_error("OpenSSL: SHA-1, HMAC, PBKDF2 or the random generator is not available");
         }
     }
     ~Algorithms() {
@@ -43,9 +64,29 @@ struct Contexts {
     }
 };
 
+// Freed by a thread-specific key rather than a thread_local destructor: registering one of those
+// takes the dynamic loader's lock, which a module loading on another thread holds for tens of ms.
+pthread_key_t ContextsKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t made{};
+        if (pthread_key_create(&made, [](void* contexts) { delete static_cast<Contexts*>(contexts); }) != 0) {
+            throw std::runtime_error("OpenSSL: no thread-specific key for its contexts");
+        }
+        return made;
+    }();
+    return key;
+}
+
 Contexts& Ctx() {
-    thread_local Contexts contexts;
-    return contexts;
+    thread_local Contexts* contexts = nullptr;
+    if (!contexts) {
+        auto made = std::make_unique<Contexts>();
+        if (pthread_setspecific(ContextsKey(), made.get()) != 0) {
+            throw std::runtime_error("OpenSSL: cannot keep a thread's contexts");
+        }
+        contexts = made.release();
+    }
+    return *contexts;
 }
 
 const unsigned char* Bytes(std::string_view s) {
@@ -65,6 +106,14 @@ void CheckKey(std::string_view key, std::string_view iv) {
 constexpr char HEX[] = "0123456789abcdef";
 
 } // namespace
+
+void Crypto::Start() {
+    // No option given returns at once, registering nothing: the error strings (loaded with the
+    // configuration anyway) take it through its start.
+    if (OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr) != 1) {
+        throw std::runtime_error("OpenSSL: does not start");
+    }
+}
 
 void Crypto::Md5Hex(std::string_view data, char out[32]) {
     EVP_MD_CTX* ctx = Ctx().md;
@@ -235,6 +284,7 @@ std::optional<std::string> Crypto::FromHex(std::string_view hex) {
 
 std::string Crypto::Pbkdf2HmacSha1(std::string_view passPhrase, std::string_view salt, int iterations,
                                    size_t length) {
+    (void)Algo();
     std::string out(length, '\0');
     if (PKCS5_PBKDF2_HMAC_SHA1(passPhrase.data(), static_cast<int>(passPhrase.size()), Bytes(salt),
                                static_cast<int>(salt.size()), iterations, static_cast<int>(length),
@@ -323,6 +373,7 @@ std::optional<std::string> Crypto::AesGcmOpen(std::string_view key, std::string_
 }
 
 std::string Crypto::RandomBytes(size_t count) {
+    (void)Algo();
     std::string out(count, '\0');
     if (RAND_bytes(Bytes(out), static_cast<int>(count)) != 1) {
         throw std::runtime_error("OpenSSL: no random bytes");

@@ -37,6 +37,11 @@ public:
 
     // From the system's cryptographic generator (never the seedable game generator).
     static std::string RandomBytes(size_t count);
+
+    // Starts OpenSSL, so that its exit-time clean-up is registered before anything the caller
+    // registers after (an exit handler that joins a worker using it). Cheap: the algorithms are
+    // fetched by the first call that needs them, on whichever thread.
+    static void Start();
 };
 
 } // namespace Tovik

@@ -7,7 +7,10 @@
 #include "engine/core/Debug.h"
 #include "engine/store/PlayerPrefs.h"
 
+#include <cstdlib>
+#include <future>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -23,37 +26,128 @@ bool IsLowerHex(std::string_view text) {
     return text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-std::string PassPhrase(std::string_view setting) {
-    std::string value = Engine::BuildSettings::Get(setting);
+} // namespace
+
+namespace {
+
+// What the key material derives from, read on the main thread; the derivation itself touches
+// nothing shared, so it may run on a worker.
+struct KeyInputs {
+    std::optional<std::string> salt;
+    std::optional<std::string> keyPassPhrase;
+    std::optional<std::string> cipherPassPhrase;
+    bool operator==(const KeyInputs&) const = default;
+};
+
+struct KeyMaterial {
+    std::string saltForKey;
+    std::string keys;
+    std::string iv;
+};
+
+KeyInputs ReadInputs() {
+    return {Engine::BuildSettings::Find("secure_store.salt"), Engine::BuildSettings::Find("secure_store.key_pass_phrase"),
+            Engine::BuildSettings::Find("secure_store.cipher_pass_phrase")};
+}
+
+std::string Required(const std::optional<std::string>& value, std::string_view setting) {
+    if (!value) {
+        // As BuildSettings::Get says it.
+        Engine::BuildSettings::Get(setting);
+    }
+    return value.value_or("");
+}
+
+std::string PassPhrase(const std::optional<std::string>& setting, std::string_view name) {
+    std::string value = Required(setting, name);
     if (value.size() != 32 || !IsLowerHex(value)) {
-        throw std::invalid_argument("build setting '" + std::string(setting) +
+        throw std::invalid_argument("build setting '" + std::string(name) +
                                     "' must be 32 lowercase hexadecimal characters");
     }
     return value;
 }
 
+KeyMaterial Derive(const KeyInputs& inputs) {
+    std::optional<std::string> salt = Tovik::Crypto::FromHex(Required(inputs.salt, "secure_store.salt"));
+    if (!salt || salt->size() != 8) {
+        throw std::invalid_argument(
+            "build setting 'secure_store.salt' must be 8 bytes as 16 hexadecimal characters");
+    }
+    KeyMaterial made;
+    made.saltForKey = Tovik::Crypto::Base64Encode(Tovik::Crypto::Pbkdf2HmacSha1(
+        PassPhrase(inputs.keyPassPhrase, "secure_store.key_pass_phrase"), *salt, PBKDF2_ITERATIONS, 16));
+    std::string stream =
+        Tovik::Crypto::Pbkdf2HmacSha1(PassPhrase(inputs.cipherPassPhrase, "secure_store.cipher_pass_phrase"), *salt,
+                                      PBKDF2_ITERATIONS, SecurityLocalPrefs::keySize / 8 + SecurityLocalPrefs::blockSize / 8);
+    made.keys = stream.substr(0, SecurityLocalPrefs::keySize / 8);
+    made.iv = stream.substr(SecurityLocalPrefs::keySize / 8, SecurityLocalPrefs::blockSize / 8);
+    return made;
+}
+
+struct Ahead {
+    KeyInputs inputs;
+    std::future<KeyMaterial> material;
+};
+std::optional<Ahead> s_Ahead;
+
 } // namespace
+
+void SecurityLocalPrefs::DeriveKeysAhead() {
+    if (s_Derived || s_Ahead) {
+        return;
+    }
+    KeyInputs inputs = ReadInputs();
+    if (!inputs.salt || !inputs.keyPassPhrase || !inputs.cipherPassPhrase) {
+        return; // nothing to derive from yet; first use says why
+    }
+    // A run that ends before its first secure read (a bad scene) must not leave the worker
+    // deriving while OpenSSL's own exit handler tears it down.
+    static const bool s_JoinedAtExit = [] {
+        Tovik::Crypto::Start();
+        return std::atexit([] {
+            if (s_Ahead) {
+                s_Ahead->material.wait();
+                s_Ahead.reset();
+            }
+        }) == 0;
+    }();
+    if (!s_JoinedAtExit) {
+        return;
+    }
+    std::future<KeyMaterial> material = std::async(std::launch::async, [inputs] { return Derive(inputs); });
+    s_Ahead = Ahead{std::move(inputs), std::move(material)};
+}
 
 void SecurityLocalPrefs::EnsureKeys() {
     if (s_Derived) {
         return;
     }
-    std::string saltHex = Engine::BuildSettings::Get("secure_store.salt");
-    std::optional<std::string> salt = Tovik::Crypto::FromHex(saltHex);
-    if (!salt || salt->size() != 8) {
-        throw std::invalid_argument(
-            "build setting 'secure_store.salt' must be 8 bytes as 16 hexadecimal characters");
+    const KeyInputs inputs = ReadInputs();
+    std::optional<Ahead> ahead = std::exchange(s_Ahead, std::nullopt);
+    std::optional<KeyMaterial> made;
+    if (ahead && ahead->inputs == inputs) {
+        // A derivation that failed ahead fails again here, with the same error.
+        try {
+            made = ahead->material.get();
+        } catch (const std::exception&) {
+        }
+    } else if (ahead) {
+        ahead->material.wait();
     }
-    _saltForKey = Tovik::Crypto::Base64Encode(Tovik::Crypto::Pbkdf2HmacSha1(
-        PassPhrase("secure_store.key_pass_phrase"), *salt, PBKDF2_ITERATIONS, 16));
-    std::string stream = Tovik::Crypto::Pbkdf2HmacSha1(PassPhrase("secure_store.cipher_pass_phrase"), *salt,
-                                                       PBKDF2_ITERATIONS, keySize / 8 + blockSize / 8);
-    _keys = stream.substr(0, keySize / 8);
-    _iv = stream.substr(keySize / 8, blockSize / 8);
+    if (!made) {
+        made = Derive(inputs);
+    }
+    _saltForKey = std::move(made->saltForKey);
+    _keys = std::move(made->keys);
+    _iv = std::move(made->iv);
     s_Derived = true;
 }
 
 void SecurityLocalPrefs::ResetKeys() {
+    if (s_Ahead) {
+        s_Ahead->material.wait();
+        s_Ahead.reset();
+    }
     s_Derived = false;
     _saltForKey.clear();
     _keys.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // The cipher layer of the secure store, on the engine's stored settings: key names are MD5
 // digests of the key and a derived salt, values are AES-256-CBC cipher text (Base64) of the
-// value followed by its MD5 digest. The key material is derived once, at first use, from the
+// value followed by its MD5 digest. The key material is derived once, by first use, from the
 // build settings "secure_store.salt" (8 bytes as 16 hexadecimal characters),
 // "secure_store.key_pass_phrase" and "secure_store.cipher_pass_phrase" (32 lowercase
 // hexadecimal characters each); data written under one set reads back only under the same set.
@@ -44,6 +44,9 @@ public:
     static const std::string& SaltForKey();
     // Derives the key material again at next use (after the build settings changed).
     static void ResetKeys();
+    // Starts deriving the key material on a worker from the settings as they are now, so that
+    // the first use waits less; a first use under other settings derives afresh. Main thread.
+    static void DeriveKeysAhead();
 
 private:
     static void EnsureKeys();

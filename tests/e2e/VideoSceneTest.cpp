@@ -127,6 +127,57 @@ TEST(VideoScene, DraggingTheKnobShowsTheFrameUnderItInTheScreenshots) {
     }
 }
 
+// A start that finds the clip's first picture kept by an earlier run shows it before the video
+// module is in, then the decoder takes over: every frame drawn is the cold start's, a scrub in
+// the first frames included; a damaged entry is passed over and written anew.
+TEST(VideoScene, AStartFromTheKeptFirstPictureDrawsWhatAColdStartDraws) {
+    TestSupport::TempDir folder;
+    const fs::path data = folder / "data";
+    ASSERT_EQ(RunGame({"--data-dir", data.string(), "set", "--int", "IS_ACCEPT_CONSENT", "1"}, folder / "prefs.txt",
+                      kPrefs),
+              0);
+    const auto shot = [&](const std::string& run, int n) { return folder / (run + "-" + std::to_string(n) + ".png"); };
+    const auto play = [&](const std::string& run) {
+        const int x = static_cast<int>(90 + 2.5 * (40 + 0.4) + 0.5);
+        const std::string script = "frames 1\nscreenshot " + shot(run, 0).string() + "\npress 90 880\nmove " +
+                                   std::to_string(x) + " 880\nscreenshot " + shot(run, 1).string() +
+                                   "\nrelease " + std::to_string(x) + " 880\nframes 20\nscreenshot " +
+                                   shot(run, 2).string() + "\nquit\n";
+        TestSupport::WriteFile(folder / "start.play", script);
+        const fs::path log = folder / (run + ".log");
+        EXPECT_EQ(RunGame({"--headless", "--data-dir", data.string(), "--script", (folder / "start.play").string(),
+                           "--log", log.string()},
+                          folder / (run + ".txt")),
+                  0)
+            << TestSupport::ReadFile(folder / (run + ".txt"));
+        const std::string lines = TestSupport::ReadFile(log);
+        EXPECT_EQ(lines.find("[Error] Video"), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("first picture from the poster cache") != std::string::npos, run == "warm") << lines;
+    };
+    play("cold");
+    const fs::path posters = data / "cache" / "posters";
+    ASSERT_TRUE(fs::is_directory(posters));
+    ASSERT_EQ(std::distance(fs::directory_iterator(posters), fs::directory_iterator()), 1);
+    const fs::path entry = fs::directory_iterator(posters)->path();
+    const std::string kept = TestSupport::ReadFile(entry);
+    EXPECT_EQ(FrameOnThePlane(shot("cold", 0)), 0);
+    EXPECT_EQ(FrameOnThePlane(shot("cold", 1)), 40);
+
+    std::string damaged = kept;
+    damaged[damaged.size() / 2] ^= 0x40;
+    for (const std::string run : {"warm", "damaged"}) {
+        SCOPED_TRACE(run);
+        if (run == "damaged") {
+            TestSupport::WriteFile(entry, damaged);
+        }
+        play(run);
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(TestSupport::ReadFile(shot(run, n)), TestSupport::ReadFile(shot("cold", n))) << "screenshot " << n;
+        }
+        EXPECT_EQ(TestSupport::ReadFile(entry), kept);
+    }
+}
+
 // Pixels of a screenshot with some channel at `bright` or above that are not the yellow of the
 // win title, above the banner area: confetti seen over the win screen's shade.
 int BrightPieces(const TestSupport::PngImage& image) {

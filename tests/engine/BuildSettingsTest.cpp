@@ -72,6 +72,18 @@ TEST(ReadRegularFile, TakesRegularFilesUpToTheCapAndNothingElse) {
     EXPECT_EQ(error, "not a regular file");
     EXPECT_FALSE(Engine::ReadRegularFile(dir / "missing", 10, error));
     EXPECT_EQ(error, "No such file or directory");
+    // The check before a start answers as the read does, with the same reason.
+    const std::pair<std::filesystem::path, uintmax_t> checks[] = {
+        {dir / "ten", 10},           {dir / "ten", 9},        {"/proc/self/status", 1 << 20}, {"/proc/self/status", 16},
+        {"/proc/self/mem", 1 << 20}, {dir / "fifo", 10},      {dir / "missing", 10},          {"/", 10}};
+    for (const auto& [file, cap] : checks) {
+        SCOPED_TRACE(file.string() + " " + std::to_string(cap));
+        std::string readError;
+        std::string checkError;
+        const bool read = Engine::ReadRegularFile(file, cap, readError).has_value();
+        EXPECT_EQ(Engine::CheckRegularFile(file, cap, checkError), read);
+        EXPECT_EQ(checkError, readError);
+    }
 }
 
 TEST(BuildSettings, ABadDefaultsFileIsNeverTakenAsEmptyDefaults) {

@@ -78,4 +78,36 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, ui
     return text;
 }
 
+bool CheckRegularFile(const std::filesystem::path& file, uintmax_t maxBytes, std::string& error) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size <= 0 || static_cast<uintmax_t>(st.st_size) > maxBytes) {
+        // Refused, or a size that tells nothing (files under /proc tell 0): as the read says.
+        return ReadRegularFile(file, maxBytes, error).has_value();
+    }
+    char first = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, &first, 1);
+        if (got >= 0) {
+            return true;
+        }
+        if (errno != EINTR) {
+            error = std::strerror(errno);
+            return false;
+        }
+    }
+}
+
 } // namespace Engine

@@ -18,6 +18,10 @@ constexpr uintmax_t MIB = 1024 * KIB;
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, uintmax_t maxBytes,
                                            std::string& error);
 
+// What ReadRegularFile would refuse, told without reading the whole file where its size is
+// known (a check before the start need not read a font it may never use).
+bool CheckRegularFile(const std::filesystem::path& file, uintmax_t maxBytes, std::string& error);
+
 // "64 MiB", "1 KiB", "300 bytes": a cap as people read it.
 std::string ByteSizeText(uintmax_t bytes);
 

@@ -2,9 +2,9 @@
 
 #include "engine/core/Debug.h"
 #include "engine/render/Graphics.h"
+#include "engine/sdl/SdlImageLibrary.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <cstring>
 #include <map>
@@ -39,9 +39,13 @@ bool ToRgba(SDL_Surface* surface, PixelImage& out, std::string& error) {
 class SdlImageDecoder : public IImageDecoder {
 public:
     bool Decode(const std::filesystem::path& file, PixelImage& out, std::string& error) override {
-        SDL_Surface* surface = IMG_Load(file.string().c_str());
+        const SdlImageLibrary* images = SdlImageLibrary::Get(error);
+        if (!images) {
+            return false;
+        }
+        SDL_Surface* surface = images->load(file.string().c_str());
         if (!surface) {
-            error = IMG_GetError();
+            error = SDL_GetError();
             return false;
         }
         const bool done = ToRgba(surface, out, error);

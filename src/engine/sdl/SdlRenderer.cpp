@@ -2,9 +2,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/sdl/SdlImageLibrary.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -348,12 +348,17 @@ bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file, std::string&
         error = SDL_GetError();
         return false;
     }
+    const SdlImageLibrary* images = SdlImageLibrary::Get(error);
+    if (!images) {
+        SDL_FreeSurface(surface);
+        return false;
+    }
     MemorySink png;
     SDL_RWops* sink = OpenMemorySink(png);
-    const bool encoded = sink && IMG_SavePNG_RW(surface, sink, 1) == 0;
+    const bool encoded = sink && images->savePngRw(surface, sink, 1) == 0;
     SDL_FreeSurface(surface);
     if (!encoded) {
-        error = std::string("cannot encode the PNG: ") + IMG_GetError();
+        error = std::string("cannot encode the PNG: ") + SDL_GetError();
         return false;
     }
     std::error_code ec;

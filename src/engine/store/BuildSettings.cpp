@@ -173,7 +173,7 @@ SettingRule SettingRule::File(uintmax_t maxBytes) {
             return std::nullopt;
         }
         std::string error;
-        if (ReadRegularFile(file, maxBytes, error)) {
+        if (CheckRegularFile(file, maxBytes, error)) {
             return std::nullopt;
         }
         // A path is no secret, and the message is no use without it.

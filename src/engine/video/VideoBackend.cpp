@@ -85,6 +85,17 @@ const VideoBackend* VideoBackend::Get(std::string& error) {
     return loaded.backend;
 }
 
+void VideoBackend::WaitIfLoading() {
+    std::shared_future<Loaded> load;
+    {
+        std::lock_guard lock(s_Mutex);
+        load = s_Load;
+    }
+    if (load.valid()) {
+        load.wait();
+    }
+}
+
 int VideoDecoder::FlushErrors() {
     const std::vector<std::string> problems = TakeProblems();
     for (const std::string& problem : problems) {

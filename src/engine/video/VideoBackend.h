@@ -4,7 +4,9 @@
 // they are; one that does not loads them from the video module beside its executable
 // (libtovik_video.so, in the same folder or in the library folder beside bin/). FFmpeg's
 // dependency tree is most of what the dynamic loader does at start, so Preload maps the module on
-// a thread while the main thread starts the rest; the thread does nothing but load it.
+// a thread while the main thread starts the rest; the thread does nothing but load it. While it
+// does, the loader's lock is held: another thread that creates a thread, opens a library or
+// registers a thread_local destructor waits for the whole load.
 #include "engine/video/ProxyMatch.h"
 #include "engine/video/VideoDecoder.h"
 
@@ -26,6 +28,8 @@ struct VideoBackend {
     static bool IsLoaded();
     // Waits for the load; nullptr with the reason when there is no backend. Any thread.
     static const VideoBackend* Get(std::string& error);
+    // Waits for a load that has started; starts none. Any thread.
+    static void WaitIfLoading();
 };
 
 } // namespace Engine

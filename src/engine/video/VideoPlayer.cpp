@@ -11,6 +11,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/video/VideoBackend.h"
 #include "engine/video/PictureUpload.h"
+#include "engine/video/PosterCache.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/scene/World.h"
 
@@ -61,10 +62,20 @@ std::size_t CacheBytes() {
     return static_cast<std::size_t>(megabytes) << 20;
 }
 
+// As the proxy match names it (ProxyMatch::PathFor): a proxy's match needs the module.
+std::filesystem::path ProxyBeside(const std::string& clip) {
+    std::filesystem::path path(clip);
+    path.replace_extension(".proxy.mkv");
+    return path;
+}
+
 } // namespace
 
 VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() {
+    if (m_PosterWrite.valid()) {
+        m_PosterWrite.wait();
+    }
     for (int& field : m_ReplayFields) {
         if (field != 0) {
             Replay::RemoveStateField(field);
@@ -88,10 +99,116 @@ void VideoPlayer::Awake() {
     // opens it at once: the clip's identity belongs to the recording's start.
     if (VideoBackend::IsLoaded() || Replay::CurrentMode() != Replay::Mode::Off) {
         Open();
-    } else {
+    } else if (!HoldPoster()) {
         VideoBackend::Preload();
         m_OpenPending = true;
     }
+}
+
+bool VideoPlayer::MayStartFromPoster() {
+    // A recording names the clip at its start; a manual clock's sound output is the same every
+    // run, and its first frame's sound needs the clip.
+    return Replay::CurrentMode() == Replay::Mode::Off && !(Time::IsManualClock() && World::Get().Audio().Sink()) &&
+           PosterCache::AnyKept();
+}
+
+bool VideoPlayer::HoldPoster() {
+    if (!MayStartFromPoster()) {
+        return false;
+    }
+    const std::string clip = ClipFile();
+    std::error_code ec;
+    if (clip.empty() || std::filesystem::exists(ProxyBeside(clip), ec)) {
+        return false;
+    }
+    std::optional<Poster> poster = PosterCache::Load(clip);
+    if (!poster) {
+        return false;
+    }
+    m_Poster = std::make_unique<Poster>(std::move(*poster));
+    m_ClipPath = clip;
+    m_PicturePath = clip;
+    m_ProxyFrames = -1;
+    TakeIndex(m_Poster->frameTimes, m_Poster->facts);
+    Debug::Log("Video " + clip + ": its first picture from the poster cache until the decoder is in");
+    return true;
+}
+
+void VideoPlayer::ReleasePoster() {
+    // The clock has moved on while the poster was up; opening sets it back to the frame's time.
+    const double clock = m_Clock;
+    m_Poster.reset();
+    m_PosterKept = true; // the entry just shown is the clip's
+    Open();
+    m_Clock = clock;
+    // The sound goes on from where it would be had it started with the poster.
+    if (m_Sound && m_HeldSoundFrom >= 0) {
+        const auto taken = World::Get().Audio().Consumed() - m_HeldSoundAt;
+        m_Sound->Start(m_HeldSoundFrom + static_cast<double>(taken) / AudioMixer::RATE);
+    }
+    m_HeldSoundFrom = -1;
+}
+
+void VideoPlayer::KeepPoster(const VideoFrame& picture) {
+    m_PosterKept = true;
+    if (m_Identity.empty() || m_ProxyFrames >= 0 || m_PicturePath != m_ClipPath || !m_Decoder ||
+        m_Decoder->FrameCount() == 0) {
+        return;
+    }
+    // Copied now: the planes go back to the decoder's keeping once shown.
+    auto poster = std::make_shared<Poster>();
+    poster->frameCount = m_Decoder->FrameCount();
+    poster->frameRate = m_Decoder->FrameRate();
+    poster->frameTimes = m_Decoder->FrameTimes();
+    poster->facts = m_Decoder->Facts();
+    poster->hasSound = m_Sound != nullptr;
+    const int rows[3] = {picture.height, (picture.height + 1) / 2, (picture.height + 1) / 2};
+    const int rowBytes[3] = {picture.width, (picture.width + 1) / 2, (picture.width + 1) / 2};
+    auto planes = std::make_shared<std::vector<std::uint8_t>>();
+    std::size_t offsets[3] = {};
+    for (int plane = 0; plane < 3; ++plane) {
+        offsets[plane] = planes->size();
+        for (int row = 0; row < rows[plane]; ++row) {
+            const std::uint8_t* from = picture.planes[plane] + static_cast<std::ptrdiff_t>(row) * picture.pitches[plane];
+            planes->insert(planes->end(), from, from + rowBytes[plane]);
+        }
+    }
+    poster->picture.index = picture.index;
+    poster->picture.width = picture.width;
+    poster->picture.height = picture.height;
+    for (int plane = 0; plane < 3; ++plane) {
+        poster->picture.planes[plane] = planes->data() + offsets[plane];
+        poster->picture.pitches[plane] = rowBytes[plane];
+    }
+    poster->picture.storage = std::move(planes);
+    // Written beside the run: the clip's entry may already be the same.
+    m_PosterWrite = std::async(std::launch::async, [clip = m_ClipPath, identity = m_Identity, poster] {
+        std::optional<Poster> kept = PosterCache::Load(clip);
+        std::string error;
+        if (!kept && !PosterCache::Store(clip, identity, *poster, error)) {
+            return error;
+        }
+        return std::string();
+    });
+}
+
+void VideoPlayer::TakeIndex(std::vector<double> times, const StreamFacts& facts) {
+    m_Times = std::move(times);
+    // A proxy has its turn in its pixels already.
+    m_Rotation = facts.rotation;
+    m_SampleAspect = facts.sampleAspect;
+    bool ordered = !m_Times.empty();
+    for (std::size_t i = 1; i < m_Times.size() && ordered; ++i) {
+        ordered = m_Times[i] > m_Times[i - 1];
+    }
+    if (!ordered || facts.timeBase <= 0) {
+        // No usable timestamps: the stated rate paces the frames.
+        const double rate = FrameRate();
+        for (std::size_t i = 0; i < m_Times.size(); ++i) {
+            m_Times[i] = static_cast<double>(i) / rate;
+        }
+    }
+    m_Clock = TimeOf(m_Frame);
 }
 
 void VideoPlayer::OpenIfPending() const {
@@ -108,18 +225,26 @@ void VideoPlayer::OpenIfPending() const {
     }
 }
 
-void VideoPlayer::Open() {
+std::string VideoPlayer::ClipFile() const {
     const std::string chosen = BuildSettings::GetOr(CLIP_SETTING, "");
     const std::string clip = chosen.empty() ? url : chosen;
     if (clip.empty()) {
-        Debug::LogError("VideoPlayer " + gameObject().Path() + ": no clip (url is empty)");
-        return;
+        return {};
     }
     std::filesystem::path path(clip);
     if (path.is_relative() && chosen.empty()) {
         path = Assets::Root() / path;
     }
-    m_ClipPath = path.string();
+    return path.string();
+}
+
+void VideoPlayer::Open() {
+    m_ClipPath = ClipFile();
+    if (m_ClipPath.empty()) {
+        Debug::LogError("VideoPlayer " + gameObject().Path() + ": no clip (url is empty)");
+        return;
+    }
+    const std::filesystem::path path(m_ClipPath);
     std::string error;
     m_Backend = VideoBackend::Get(error);
     if (!m_Backend) {
@@ -129,6 +254,9 @@ void VideoPlayer::Open() {
     // A replay plays the clip its recording played, or none.
     if (ReplaySession::Current()) {
         ReplaySession::NoteIdentity("clip " + url, ReplaySession::HashFile(path));
+    }
+    if (!m_PosterKept) {
+        m_Identity = PosterCache::Identity(m_ClipPath);
     }
     ProxyMatch proxy = m_Backend->findProxy(m_ClipPath);
     if (!proxy.proxy.empty() && !proxy.problem.empty()) {
@@ -182,33 +310,20 @@ void VideoPlayer::Settle() {
     if (m_ProxyFrames >= 0) {
         Debug::Log("Video " + m_ClipPath + ": pictures from its proxy " + m_PicturePath);
     }
-    m_Times = m_Decoder->FrameTimes();
-    const StreamFacts facts = m_Decoder->Facts();
-    // A proxy has its turn in its pixels already.
-    m_Rotation = facts.rotation;
-    m_SampleAspect = facts.sampleAspect;
-    bool ordered = !m_Times.empty();
-    for (std::size_t i = 1; i < m_Times.size() && ordered; ++i) {
-        ordered = m_Times[i] > m_Times[i - 1];
-    }
-    if (!ordered || facts.timeBase <= 0) {
-        // No usable timestamps: the stated rate paces the frames.
-        const double rate = FrameRate();
-        for (std::size_t i = 0; i < m_Times.size(); ++i) {
-            m_Times[i] = static_cast<double>(i) / rate;
-        }
-    }
-    m_Clock = TimeOf(m_Frame);
+    TakeIndex(m_Decoder->FrameTimes(), m_Decoder->Facts());
 }
 
 std::uint64_t VideoPlayer::FrameCount() const {
     OpenIfPending();
+    if (m_Poster) {
+        return m_Poster->frameCount;
+    }
     return m_Decoder ? m_Decoder->FrameCount() : 0;
 }
 
 double VideoPlayer::FrameRate() const {
     OpenIfPending();
-    const double rate = m_Decoder ? m_Decoder->FrameRate() : 0;
+    const double rate = m_Poster ? m_Poster->frameRate : m_Decoder ? m_Decoder->FrameRate() : 0;
     return rate > 0 ? rate : DEFAULT_FRAME_RATE;
 }
 
@@ -232,11 +347,20 @@ int VideoPlayer::Rotation() const {
 
 bool VideoPlayer::HasSound() const {
     OpenIfPending();
-    return m_Sound != nullptr;
+    return m_Sound != nullptr || (m_Poster && m_Poster->hasSound);
 }
 
 double VideoPlayer::AudioClock() const {
     OpenIfPending();
+    if (m_Poster) {
+        if (!m_Poster->hasSound || m_HeldSoundFrom < 0) {
+            return -1;
+        }
+        // Where the sound would be had it started with the poster: what the mixer has taken since.
+        const AudioMixer& mixer = World::Get().Audio();
+        const auto heard = mixer.Consumed() - m_HeldSoundAt - mixer.Pending();
+        return std::max(m_HeldSoundFrom + static_cast<double>(heard) / AudioMixer::RATE, 0.0);
+    }
     if (!m_Sound || !m_Sound->IsSounding() || m_Sound->Ended()) {
         return -1;
     }
@@ -250,12 +374,19 @@ void VideoPlayer::StartSound() {
     if (m_Sound) {
         World::Get().Audio().Drop();
         m_Sound->Start(TimeOf(m_Frame));
+    } else if (m_Poster && m_Poster->hasSound) {
+        World::Get().Audio().Drop();
+        m_HeldSoundFrom = TimeOf(m_Frame);
+        m_HeldSoundAt = World::Get().Audio().Consumed();
     }
 }
 
 void VideoPlayer::StopSound() {
     if (m_Sound && m_Sound->IsSounding()) {
         m_Sound->Stop();
+        World::Get().Audio().Drop();
+    } else if (m_Poster && m_HeldSoundFrom >= 0) {
+        m_HeldSoundFrom = -1;
         World::Get().Audio().Drop();
     }
 }
@@ -320,6 +451,10 @@ void VideoPlayer::OnDisable() {
 
 void VideoPlayer::OnDestroy() {
     m_OpenPending = false;
+    m_Poster.reset();
+    if (m_PosterWrite.valid()) {
+        m_PosterWrite.wait();
+    }
     if (m_PictureHook) {
         World::Get().RemoveFrameHook(m_PictureHook);
         m_PictureHook = 0;
@@ -334,16 +469,31 @@ void VideoPlayer::OnDestroy() {
 
 void VideoPlayer::Update() {
     OpenIfPending();
-    if (!m_Decoder) {
-        return;
+    if (m_Poster && m_PosterShown) {
+        // The first picture is up: the module may load now. A manual clock waits for it here, as
+        // a start without a poster waits in its first frame.
+        VideoBackend::Preload();
+        if (Time::IsManualClock() || VideoBackend::IsLoaded()) {
+            ReleasePoster();
+        }
     }
-    m_Decoder->FlushErrors();
-    if (!m_FallingBehindTold && m_Decoder->FallsBehindScrubbing()) {
-        m_FallingBehindTold = true;
-        Debug::LogWarning("Video " + m_ClipPath +
-                          ": scrubbing back cannot keep up with this clip; a copy made for scrubbing keeps up: "
-                          "tovik-clip proxy " +
-                          m_ClipPath);
+    if (m_PosterWrite.valid() && m_PosterWrite.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        if (const std::string error = m_PosterWrite.get(); !error.empty()) {
+            Debug::LogWarning("Video " + m_ClipPath + ": its first picture is not kept for the next start: " + error);
+        }
+    }
+    if (!m_Poster) {
+        if (!m_Decoder) {
+            return;
+        }
+        m_Decoder->FlushErrors();
+        if (!m_FallingBehindTold && m_Decoder->FallsBehindScrubbing()) {
+            m_FallingBehindTold = true;
+            Debug::LogWarning("Video " + m_ClipPath +
+                              ": scrubbing back cannot keep up with this clip; a copy made for scrubbing keeps up: "
+                              "tovik-clip proxy " +
+                              m_ClipPath);
+        }
     }
     const bool wasSettled = !m_Times.empty();
     Settle();
@@ -390,6 +540,18 @@ void VideoPlayer::Update() {
 }
 
 void VideoPlayer::TakePicture() {
+    if (m_Poster) {
+        if (!Time::IsManualClock() || m_Frame == 0) {
+            if (!m_PosterShown) {
+                m_PosterShown = true;
+                Show(m_Poster->picture);
+            }
+            RecordShown();
+            return;
+        }
+        // A manual clock draws the frame asked for: another than the first needs the decoder now.
+        ReleasePoster();
+    }
     if (!m_Decoder) {
         return;
     }
@@ -427,26 +589,33 @@ void VideoPlayer::TakePicture() {
         return;
     }
     if (!picture->failed) {
-        IRenderer* renderer = World::Get().Renderer();
-        if (renderer) {
-            if (m_Texture && (m_TextureOwner != renderer || m_PictureWidth != picture->width ||
-                              m_PictureHeight != picture->height)) {
-                ReleaseTexture();
-            }
-            if (!m_Texture) {
-                m_Texture = renderer->CreatePlanarTexture(picture->width, picture->height);
-                m_TextureOwner = m_Texture ? renderer : nullptr;
-            }
-            if (m_Texture) {
-                UploadPicture(*renderer, m_Texture, *picture);
-            }
+        Show(*picture);
+        if (picture->index == 0 && !m_PosterKept) {
+            KeepPoster(*picture);
         }
-        m_PictureWidth = picture->width;
-        m_PictureHeight = picture->height;
-        m_Shown = picture->index;
     }
     m_Decoder->Recycle(std::move(*picture));
     RecordShown();
+}
+
+void VideoPlayer::Show(const VideoFrame& picture) {
+    IRenderer* renderer = World::Get().Renderer();
+    if (renderer) {
+        if (m_Texture && (m_TextureOwner != renderer || m_PictureWidth != picture.width ||
+                          m_PictureHeight != picture.height)) {
+            ReleaseTexture();
+        }
+        if (!m_Texture) {
+            m_Texture = renderer->CreatePlanarTexture(picture.width, picture.height);
+            m_TextureOwner = m_Texture ? renderer : nullptr;
+        }
+        if (m_Texture) {
+            UploadPicture(*renderer, m_Texture, picture);
+        }
+    }
+    m_PictureWidth = picture.width;
+    m_PictureHeight = picture.height;
+    m_Shown = picture.index;
 }
 
 void VideoPlayer::RecordShown() const {

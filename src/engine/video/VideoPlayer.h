@@ -10,13 +10,17 @@
 // A scrub-friendly copy beside the clip ("foo.proxy.mkv") gives the pictures when it still belongs
 // to the clip; the sound always comes from the clip. The build setting `video.clip`, when set,
 // replaces every player's url (tovik-game --clip); `audio.volume` is the sound's volume in
-// percent. Main thread only.
+// percent. While the video module is still to load, a clip decoded by an earlier run shows its
+// first picture from the poster cache (PosterCache) and answers from the index kept with it; the
+// module loads once that picture is up, and the decoder takes over where the player has got to.
+// Main thread only.
 #include "engine/core/Object.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldDrawable.h"
 
 #include <boost/describe.hpp>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +31,9 @@ class ClipAudio;
 class GameObject;
 class VideoDecoder;
 struct VideoBackend;
+struct VideoFrame;
+struct Poster;
+struct StreamFacts;
 
 // How the picture covers its plane: whole and in proportion (bars where the shapes differ), the
 // plane filled in proportion (the picture's overhang cut off), or stretched to the plane.
@@ -80,6 +87,12 @@ public:
     int PictureWidth() const { return m_PictureWidth; }
     int PictureHeight() const { return m_PictureHeight; }
 
+    // Whether a player woken now may start from a kept first picture: the run neither records,
+    // replays nor writes its sound on a manual clock, and the poster cache holds some entry. A
+    // program that maps the video module at start asks this first, so that the load does not
+    // hold up the start that the picture makes quick.
+    static bool MayStartFromPoster();
+
     void Awake() override;
     void OnEnable() override;
     void Update() override;
@@ -91,8 +104,18 @@ public:
     BOOST_DESCRIBE_CLASS(VideoPlayer, (WorldDrawable), (url, playOnAwake, targetPlane, aspectMode), (), ())
 
 private:
+    // The clip's file, as the setting or the url names it; empty (logged) when there is none.
+    std::string ClipFile() const;
     void Open();
     void OpenIfPending() const;
+    // Shows the clip's cached first picture until the module is in; false when it has none.
+    bool HoldPoster();
+    // The module is wanted now: the decoder takes over from the poster.
+    void ReleasePoster();
+    // Keeps the first picture and the index of a clip opened without a poster, for the next start.
+    void KeepPoster(const VideoFrame& picture);
+    void TakeIndex(std::vector<double> times, const StreamFacts& facts);
+    void Show(const VideoFrame& picture);
     void OpenPictures(const std::string& path);
     // Once the pictures' file is indexed: its frame times, and a proxy that turns out not to match.
     void Settle();
@@ -129,6 +152,15 @@ private:
     int m_PictureHook = 0;
     bool m_FallingBehindTold = false;
     int m_ReplayFields[2] = {0, 0};
+    // While held: the cached first picture and index; the sound's start it stands in for (clip
+    // time, or negative while silent) and the mixer's count of frames taken then.
+    std::unique_ptr<Poster> m_Poster;
+    bool m_PosterShown = false;
+    double m_HeldSoundFrom = -1;
+    std::int64_t m_HeldSoundAt = 0;
+    std::string m_Identity; // the clip's as it was opened, for its poster
+    bool m_PosterKept = false;
+    std::future<std::string> m_PosterWrite; // the reason when the poster could not be kept
 };
 
 } // namespace Engine
