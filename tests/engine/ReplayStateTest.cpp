@@ -88,9 +88,8 @@ TEST(ReplayState, EveryKindOfChangeShowsInTheFrameItIsMadeIn) {
          "objects", AT},
         {"an object moved under another", [](HeadlessHost& h) { Find(h, "A/C").SetParent(&Find(h, "B")); },
          "objects", AT},
+        {"an object renamed", [](HeadlessHost& h) { Find(h, "B").SetName("E"); }, "objects", AT},
         {"a game value changed", [](HeadlessHost&) { s_Score = 1; }, "score", AT},
-        // Names and the children's order are walked on summary frames only.
-        {"an object renamed", [](HeadlessHost& h) { Find(h, "B").SetName("E"); }, "objects", 60},
     };
     for (const Case& c : cases) {
         TestSupport::TempDir folder;
@@ -141,6 +140,11 @@ TEST(ReplayState, AChangeUndoneWithinItsFrameLeavesNoTrace) {
              e.transform().SetLocalRotationZ(45);
              Engine::DestroyImmediate(&d);
          }},
+        {"renamed and renamed back",
+         [](HeadlessHost& h) {
+             Find(h, "B").SetName("E");
+             Find(h, "E").SetName("B");
+         }},
         {"moved under another and back",
          [](HeadlessHost& h) {
              Find(h, "A/C").SetParent(&Find(h, "B"));
@@ -153,6 +157,25 @@ TEST(ReplayState, AChangeUndoneWithinItsFrameLeavesNoTrace) {
         ASSERT_EQ(RunFixture(file, true, change), "");
         EXPECT_EQ(RunFixture(file, false, {}), "") << what;
     }
+}
+
+// The same objects under the same parents in another order: the sums agree, the tree's walk on
+// the next summary frame does not.
+TEST(ReplayState, ChildrenInAnotherOrderShowOnTheNextSummaryFrame) {
+    const auto movedInOrder = [](bool xFirst) {
+        return [xFirst](HeadlessHost& h) {
+            GameObject& x = Engine::World::Get().CreateGameObject("X");
+            GameObject& y = Engine::World::Get().CreateGameObject("Y");
+            (xFirst ? x : y).SetParent(&Find(h, "B"));
+            (xFirst ? y : x).SetParent(&Find(h, "B"));
+        };
+    };
+    TestSupport::TempDir folder;
+    const auto file = folder / "run.tovik-replay";
+    ASSERT_EQ(RunFixture(file, true, movedInOrder(true)), "");
+    EXPECT_EQ(RunFixture(file, false, movedInOrder(true)), "");
+    const std::string divergence = RunFixture(file, false, movedInOrder(false));
+    EXPECT_EQ(divergence.find("the replay diverged at frame 60: 'objects' differs"), 0u) << divergence;
 }
 
 } // namespace

@@ -20,7 +20,11 @@ public:
     // The number the next object will get.
     static int64_t NextInstanceID();
     const std::string& GetName() const { return m_Name; }
-    void SetName(std::string name) { m_Name = std::move(name); }
+    void SetName(std::string name) {
+        Renaming();
+        m_Name = std::move(name);
+        Renamed();
+    }
 
     // True from the moment the object is destroyed; its memory may outlive that briefly.
     bool IsDestroyed() const { return !m_Life; }
@@ -33,6 +37,9 @@ public:
 
 protected:
     friend class World;
+    // Around a rename, for a kind whose name others keep track of.
+    virtual void Renaming() {}
+    virtual void Renamed() {}
     void MarkDestroyed() {
         m_Life.reset();
         ++s_DestroyGeneration;

@@ -201,10 +201,10 @@ uint64_t Mix(uint64_t x) {
     return x;
 }
 
-// The world's objects, own active flags and local places, each a sum of one term per object kept
-// up to date as the world reports changes: a frame's hash then costs what changed, not what
-// exists. Sums commute, so the same objects in the same states give the same digest whatever
-// order the changes came in; the tree's order and the names are walked on summary frames.
+// The world's objects (by parent and name), own active flags and local places, each a sum of one
+// term per object kept up to date as the world reports changes: a frame's hash then costs what
+// changed, not what exists. Sums commute, so the same objects in the same states give the same
+// digest whatever order the changes came in; the tree's order is walked on summary frames.
 // Objects go by their instance numbers counted from the session's start, so that a replay in a
 // process that made other objects first (a test, a second run) still matches.
 class WorldDigest final : public ObjectWatcher {
@@ -253,14 +253,12 @@ public:
     void Changing(const GameObject& go, ObjectChange what) override { Term(what) -= TermOf(go, what); }
     void Changed(const GameObject& go, ObjectChange what) override { Term(what) += TermOf(go, what); }
 
-    // Ids in the tree's order and names, children after their parent.
+    // Ids in the tree's order, children after their parent.
     void Walk(Hasher& h, const GameObject& go) const {
         if (go.IsDestroyed()) {
             return;
         }
-        h.U64(Id(go));
-        h.Text(go.GetName());
-        h.U64(go.ChildCount());
+        h.U64(Id(go) << 16 ^ go.ChildCount());
         for (const auto& child : go.Children()) {
             Walk(h, *child);
         }
@@ -270,12 +268,16 @@ private:
     uint64_t& Term(ObjectChange what) {
         return what == ObjectChange::Place ? places : what == ObjectChange::Active ? active : objects;
     }
+    // A parent or a name: the object's own term.
     uint64_t TermOf(const GameObject& go, ObjectChange what) const {
         return what == ObjectChange::Place ? PlaceTerm(go) : what == ObjectChange::Active ? ActiveTerm(go) : ObjectTerm(go);
     }
+    // Its parent and its name.
     uint64_t ObjectTerm(const GameObject& go) const {
         const GameObject* parent = go.GetParent();
-        return Mix(Id(go) * 0x9e3779b97f4a7c15ull ^ (parent ? Id(*parent) + 1 : 0));
+        Hasher name;
+        name.Text(go.GetName());
+        return Mix(Id(go) * 0x9e3779b97f4a7c15ull ^ (parent ? Id(*parent) + 1 : 0) ^ name.h * 0xc2b2ae3d27d4eb4full);
     }
     uint64_t ActiveTerm(const GameObject& go) const {
         return Mix((Id(go) << 1 | (go.activeSelf() ? 1 : 0)) ^ 0x243f6a8885a308d3ull);
@@ -501,6 +503,7 @@ struct ReplaySession::Impl {
     uint64_t entryCount = 0;
     std::vector<uint64_t> lastFields;
     uint64_t lastFieldsVersion = ~0ull;
+    std::vector<std::string> fieldNames; // as of lastFieldsVersion
 
     // Playing.
     std::vector<FrameRecord> frames; // [0] is the load; [n] frame n
@@ -580,10 +583,12 @@ struct ReplaySession::Impl {
             size_t n = 9 + EncodeVarint(tail + 9, fields.size());
             if (summary) {
                 record.append(tail, n);
-                const std::vector<std::string> names = FieldNames();
-                lastFieldsVersion = s_FieldsVersion;
+                if (lastFieldsVersion != s_FieldsVersion || fieldNames.size() != fields.size()) {
+                    fieldNames = FieldNames();
+                    lastFieldsVersion = s_FieldsVersion;
+                }
                 for (size_t i = 0; i < fields.size(); ++i) {
-                    PutText(record, names[i]);
+                    PutText(record, fieldNames[i]);
                     PutVarint(record, fields[i]);
                 }
             } else {

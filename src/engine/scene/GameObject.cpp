@@ -32,6 +32,18 @@ bool GameObject::activeInHierarchy() const {
     return !IsDestroyed();
 }
 
+void GameObject::Renaming() {
+    if (m_Scene) {
+        World::Get().NoteChanging(*this, ObjectChange::Name);
+    }
+}
+
+void GameObject::Renamed() {
+    if (m_Scene) {
+        World::Get().NoteChanged(*this, ObjectChange::Name);
+    }
+}
+
 void GameObject::SetActive(bool active) {
     TOVIK_ASSERT_MAIN_THREAD("GameObject::SetActive");
     if (m_ActiveSelf == active || IsDestroyed()) {

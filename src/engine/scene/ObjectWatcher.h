@@ -7,7 +7,7 @@ namespace Engine {
 class GameObject;
 
 // What of an object changes.
-enum class ObjectChange { Parent, Active, Place };
+enum class ObjectChange { Parent, Name, Active, Place };
 
 class ObjectWatcher {
 public:
@@ -15,8 +15,8 @@ public:
     // Made (its parent already set), or about to be marked destroyed (children before parents).
     virtual void Added(const GameObject& object) = 0;
     virtual void Removed(const GameObject& object) = 0;
-    // Around one change of its parent, its own active flag or its local place: Changing sees the
-    // object as it was, Changed as it is.
+    // Around one change of its parent, its name, its own active flag or its local place: Changing
+    // sees the object as it was, Changed as it is.
     virtual void Changing(const GameObject& object, ObjectChange what) = 0;
     virtual void Changed(const GameObject& object, ObjectChange what) = 0;
 };
