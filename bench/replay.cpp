@@ -1,5 +1,7 @@
 // The finished game's frame on the null renderer with a replay recording against the same frame
-// without one, and the size of an hour of play's recording (no web traffic) per minute.
+// without one, and the size of an hour of play's recording (no web traffic) per minute. Both
+// sides run the same frames of a fresh world each repetition (the clip plays, then waits at its
+// first stop), so neither is measured in a later, cheaper or dearer, part of the game.
 #include "RatioReporter.h"
 
 #include "engine/core/Application.h"
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -30,7 +33,7 @@ fs::path Scratch() {
     return dir;
 }
 
-// The shipped scene past its consent panel, on the level's in-game screen, the video playing.
+// The shipped scene past its consent panel, on the level's in-game screen, the clip playing.
 struct GameWorld {
     explicit GameWorld(const fs::path& record) {
         Engine::Debug::SetFilterLogType(Engine::LogType::Warning);
@@ -56,13 +59,18 @@ struct GameWorld {
     std::unique_ptr<Engine::ReplaySession> session;
 };
 
+// Frames per repetition: a little over five minutes of play. Repetitions are short, so there are
+// more of them than the suites' default to steady the medians.
+constexpr int FRAMES = 20000;
+constexpr int REPETITIONS = 30;
+
 void BM_PlainFrame(benchmark::State& state) {
     GameWorld world({});
     for (auto _ : state) {
         world.host.Step(1, 1.0 / 60.0);
     }
 }
-BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMicrosecond)->Iterations(FRAMES)->Repetitions(REPETITIONS);
 
 void BM_RecordedFrame(benchmark::State& state) {
     GameWorld world(Scratch() / "frames.tovik-replay");
@@ -70,10 +78,11 @@ void BM_RecordedFrame(benchmark::State& state) {
         world.host.Step(1, 1.0 / 60.0);
     }
 }
-BENCHMARK(BM_RecordedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordedFrame)->Unit(benchmark::kMicrosecond)->Iterations(FRAMES)->Repetitions(REPETITIONS);
 
 void PrintRatios(const RatioReporter& r) {
-    r.PrintRatio("Record/Plain frame", "BM_RecordedFrame", "BM_PlainFrame");
+    const std::string runs = "/iterations:" + std::to_string(FRAMES) + "/repeats:" + std::to_string(REPETITIONS);
+    r.PrintRatio("Record/Plain frame", "BM_RecordedFrame" + runs, "BM_PlainFrame" + runs);
     // An hour at 60 frames a second, recorded whole.
     const fs::path file = Scratch() / "hour.tovik-replay";
     {

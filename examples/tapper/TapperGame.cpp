@@ -60,7 +60,7 @@ void TapperGame::Update() {
     if (shown && shown->activeSelf()) {
         m_Age += dt;
         const float left = std::max(0.0f, 1.0f - m_Age / lifetime);
-        shown->transform().localScale = Engine::Vector3(startScale * left, startScale * left, 1);
+        shown->transform().SetLocalScale(Engine::Vector3(startScale * left, startScale * left, 1));
         if (left <= 0) {
             ++m_Misses;
             Engine::Debug::Log("Tapper: miss " + std::to_string(m_Misses) + "/" + std::to_string(MISSES_TO_LOSE));
@@ -105,8 +105,8 @@ void TapperGame::Spawn() {
     }
     const float x = Engine::Random::Range(MIN_X, MAX_X);
     const float y = Engine::Random::Range(MIN_Y, MAX_Y);
-    shown->transform().localPosition = Engine::Vector3(x, y, 0);
-    shown->transform().localScale = Engine::Vector3(startScale, startScale, 1);
+    shown->transform().SetLocalPosition(Engine::Vector3(x, y, 0));
+    shown->transform().SetLocalScale(Engine::Vector3(startScale, startScale, 1));
     shown->SetActive(true);
     m_Age = 0;
     // In the reference's pixels, origin top left: where a play script taps.

@@ -31,8 +31,12 @@ void GameController::LocateController() {
 void GameController::BehaviourAwake() {
     Engine::Input::SetMultiTouchEnabled(false);
     if (m_ReplayField == 0) {
-        m_ReplayField = Engine::Replay::AddStateField("level", [] {
-            auto player = PlayerData();
+        // Read every frame of a recording: the record is looked up again only once the one held
+        // reads null (replaced).
+        m_ReplayField = Engine::Replay::AddStateField("level", [player = Engine::Ref<PlayerSecret>()]() mutable {
+            if (!player) {
+                player = PlayerData();
+            }
             return player ? static_cast<int64_t>(player->level) : int64_t{-1};
         });
     }

@@ -242,7 +242,7 @@ void ServicesController::ShowWhiteBanner() {
 }
 
 float ServicesController::GetBannerHeight(const Engine::CanvasScaler& scaler) {
-    return GetBannerHeight(scaler.gameObject().transform().localScale.y);
+    return GetBannerHeight(scaler.gameObject().transform().localScale().y);
 }
 
 float ServicesController::GetBannerHeight(float scalerScaleY) {

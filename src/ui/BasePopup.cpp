@@ -37,14 +37,14 @@ void BasePopup::Show() {
         // Shown without its panel animation, so whoever waits for onShowDone still hears of it.
         Engine::Debug::LogError("BasePopup " + gameObject().Path() + ": mainPanel is not set");
     } else {
-        panel->transform().localScale = Engine::Vector3::One();
+        panel->transform().SetLocalScale(Engine::Vector3::One());
         if (auto* fitter = panel->GetComponent<Engine::AspectRatioFitter>()) {
             fitter->UpdateRect();
         }
     }
     if (isHaveAnim && panel) {
-        const Engine::Vector3 target = panel->transform().localScale;
-        panel->transform().localScale = Engine::Vector3::Zero();
+        const Engine::Vector3 target = panel->transform().localScale();
+        panel->transform().SetLocalScale(Engine::Vector3::Zero());
         Engine::Tweens::Scale(*panel, target, TWEEN_TIME)
             .SetEase(Engine::Ease::OutBack)
             .SetId(TweenId())

@@ -45,7 +45,7 @@ Engine::Routine ConfettiGroup::ShowConfettiRoutine() {
             continue;
         }
         const Engine::Vector3 position = ChoosePosition(used);
-        child->transform().localPosition = position;
+        child->transform().SetLocalPosition(position);
         effect->Play();
         used.push_back(position);
         co_await Engine::WaitSeconds{0.5};

@@ -14,7 +14,7 @@ constexpr const char* NULL_BLUEPRINT = "blueprint is null";
 // The world rotation of `go` becomes `degrees`, whatever its parents turn.
 void SetWorldRotation(Engine::GameObject& go, float degrees) {
     const float parent = go.GetParent() ? go.GetParent()->transform().RotationZ() : 0.0f;
-    go.transform().localRotationZ = degrees - parent;
+    go.transform().SetLocalRotationZ(degrees - parent);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ Engine::GameObject* BlueprintHelper::CloneRectTransform(Engine::GameObject* blue
     }
     copy->transform().SetPosition(blueprint->transform().Position());
     SetWorldRotation(*copy, blueprint->transform().RotationZ());
-    copy->transform().localScale = blueprint->transform().localScale;
+    copy->transform().SetLocalScale(blueprint->transform().localScale());
     auto* from = blueprint->GetComponent<Engine::RectTransform>();
     auto* to = copy->GetComponent<Engine::RectTransform>();
     if (from && to) {

@@ -2,6 +2,7 @@
 // the frame where a run stops following its recording, and refuses assets that changed.
 #include "common/AppProcess.h"
 #include "common/TempDir.h"
+#include "engine/replay/Replay.h"
 #include "engine/store/BuildSettings.h"
 
 #include <gtest/gtest.h>
@@ -247,11 +248,12 @@ TEST(Replay, AReplayOnAChangedSceneOrAnotherVersionIsRefused) {
     EXPECT_NE(changed.err.find("refused: the scene differs"), std::string::npos) << changed.err;
 
     Records file = Records::Read(folder / "run.tovik-replay");
-    file.line = "tovik-replay 2\n";
+    const std::string other = std::to_string(Engine::REPLAY_FORMAT_VERSION + 1);
+    file.line = "tovik-replay " + other + "\n";
     file.Write(folder / "v2.tovik-replay");
-    TestSupport::AppRun other = Game(folder, {"--replay", "v2.tovik-replay"});
-    EXPECT_EQ(other.exitCode, 1);
-    EXPECT_NE(other.err.find("format version 2"), std::string::npos) << other.err;
+    TestSupport::AppRun refused = Game(folder, {"--replay", "v2.tovik-replay"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("format version " + other), std::string::npos) << refused.err;
 }
 
 } // namespace

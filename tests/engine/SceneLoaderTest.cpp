@@ -31,9 +31,9 @@ TEST(SceneLoader, ReadsObjectsFieldsAndReferencesInEitherDirection) {
     Probe& pa = *a.GetComponent<Probe>();
     Probe& pc = *host.Find("B/C")->GetComponent<Probe>();
     EXPECT_EQ(a.GetTag(), "Player");
-    EXPECT_EQ(a.transform().localPosition, (Engine::Vector3{1, 2, 3}));
-    EXPECT_EQ(a.transform().localScale, (Engine::Vector3{2, 2, 0}));
-    EXPECT_FLOAT_EQ(a.transform().localRotationZ, 90);
+    EXPECT_EQ(a.transform().localPosition(), (Engine::Vector3{1, 2, 3}));
+    EXPECT_EQ(a.transform().localScale(), (Engine::Vector3{2, 2, 0}));
+    EXPECT_FLOAT_EQ(a.transform().localRotationZ(), 90);
     EXPECT_EQ(pa.number, 7);
     EXPECT_EQ(pa.label, "a");
     EXPECT_FLOAT_EQ(pa.speed, 1.5f);
@@ -312,7 +312,7 @@ TEST(GameObjectHierarchy, WorldPlaceComposesUpTheParentsAndFollowsAReparent) {
     EXPECT_TRUE(near(child.LocalToWorldMatrix().MultiplyPoint({0, 0, 0}), child.Position()));
 
     child.SetPosition({10, 4, 0});
-    EXPECT_TRUE(near(child.localPosition, {2, 0, 0}));
+    EXPECT_TRUE(near(child.localPosition(), {2, 0, 0}));
     EXPECT_TRUE(near(child.Position(), {10, 4, 0}));
 
     host.Find("P/C")->SetParent(host.Find("Q")); // the local place is kept, so the world one moves

@@ -80,14 +80,14 @@ TEST(TweenTiming, ValuesAtChosenTimesInScaledAndUnscaledTime) {
 
 TEST_F(Tweens, EaseDelayAndScaleOfAnObject) {
     auto& go = Engine::World::Get().CreateGameObject("Panel");
-    go.transform().localScale = Engine::Vector3(0, 0, 0);
+    go.transform().SetLocalScale(Engine::Vector3(0, 0, 0));
     Engine::Tweens::Scale(go, Engine::Vector3(2, 2, 2), 1.0f).SetEase(Ease::InQuad).SetDelay(0.5f);
     At(0.5);
-    EXPECT_FLOAT_EQ(go.transform().localScale.x, 0.0f) << "still waiting out its delay";
+    EXPECT_FLOAT_EQ(go.transform().localScale().x, 0.0f) << "still waiting out its delay";
     At(1.0);
-    EXPECT_FLOAT_EQ(go.transform().localScale.x, 0.5f) << "half way on a quadratic-in curve: a quarter";
+    EXPECT_FLOAT_EQ(go.transform().localScale().x, 0.5f) << "half way on a quadratic-in curve: a quarter";
     At(1.5);
-    EXPECT_EQ(go.transform().localScale, Engine::Vector3(2, 2, 2));
+    EXPECT_EQ(go.transform().localScale(), Engine::Vector3(2, 2, 2));
 }
 
 TEST_F(Tweens, KillByIdStopsWithoutCompletingUnlessAsked) {

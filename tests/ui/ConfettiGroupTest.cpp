@@ -57,7 +57,7 @@ TEST(ConfettiGroup, EffectsFireHalfASecondApartAtTheTenthCandidateWhenNoneKeepsI
     EXPECT_EQ(playing(), (std::vector<bool>{true, true, true, true}));
     const char* names[] = {"Confetti/Fx0", "Confetti/Fx1", "Confetti/Fx2", "Confetti/Fx3"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(host.Find(names[i])->transform().localPosition, expected[i]) << names[i];
+        EXPECT_EQ(host.Find(names[i])->transform().localPosition(), expected[i]) << names[i];
     }
 
     group->StopConfetti();

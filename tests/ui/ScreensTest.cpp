@@ -71,7 +71,7 @@ protected:
     float Alpha(const std::string& name) {
         return host.Find("Canvas/" + name)->GetComponent<Engine::CanvasGroup>()->alpha;
     }
-    float PanelScale() { return host.Find("Canvas/Popup/Panel")->transform().localScale.x; }
+    float PanelScale() { return host.Find("Canvas/Popup/Panel")->transform().localScale().x; }
     // Steps frames of 0.05 s for `seconds`.
     void Wait(double seconds) { host.Step(static_cast<int>(seconds / 0.05 + 0.5), 0.05); }
     Strings Take() { return std::exchange(journal, {}); }

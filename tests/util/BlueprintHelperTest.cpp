@@ -51,7 +51,7 @@ TEST_F(Blueprints, ACloneIsADeepCopyWhoseReferencesPointIntoIt) {
     ASSERT_NE(coin, nullptr);
     ASSERT_NE(coin, tpl);
     EXPECT_TRUE(coin->activeInHierarchy());
-    EXPECT_EQ(coin->transform().localPosition, Engine::Vector3(1, 2, 0));
+    EXPECT_EQ(coin->transform().localPosition(), Engine::Vector3(1, 2, 0));
     auto* button = coin->GetComponent<Engine::Button>();
     EXPECT_EQ(button->targetGraphic.Get(), coin->FindChild("Label")->GetComponent<Engine::Text>());
     button->Press();

@@ -43,7 +43,7 @@ void MyVideoPlayer::Start() {
         SetEnabled(false);
         return;
     }
-    knobPosY = knob->transform().localPosition.y;
+    knobPosY = knob->transform().localPosition().y;
     btnPause->SetActive(true);
     btnPlay->SetActive(false);
     m_Latched.assign(timeFrame.size(), false);
@@ -154,9 +154,9 @@ void MyVideoPlayer::Update() {
     if (!knobIsDragging && !videoIsJumping && count != 0) {
         const float r = static_cast<float>(videoPlayer->Frame()) / static_cast<float>(count);
         Engine::Transform& bar = progressBar->transform();
-        bar.localScale = {r * progressBarWidth, bar.localScale.y, 0};
+        bar.SetLocalScale({r * progressBarWidth, bar.localScale().y, 0});
         Engine::Transform& knobPlace = knob->transform();
-        knobPlace.localPosition = {bar.localPosition.x + r * progressBarWidth, knobPlace.localPosition.y, 0};
+        knobPlace.SetLocalPosition({bar.localPosition().x + r * progressBarWidth, knobPlace.localPosition().y, 0});
     }
     CheckStops();
     CheckEnd();
@@ -282,7 +282,7 @@ void MyVideoPlayer::BtnPlayVideo() {
 
 void MyVideoPlayer::CalcKnobSimpleValue() {
     maxKnobValue = maxKnobX - minKnobX;
-    knobValue = knob->transform().localPosition.x - minKnobX;
+    knobValue = knob->transform().localPosition().x - minKnobX;
     simpleKnobValue = knobValue / maxKnobValue;
 }
 
@@ -300,7 +300,7 @@ void MyVideoPlayer::KnobOnPressDown() {
         return;
     }
     VideoStop();
-    minKnobX = progressBar->transform().localPosition.x;
+    minKnobX = progressBar->transform().localPosition().x;
     maxKnobX = minKnobX + progressBarWidth;
 }
 
@@ -315,11 +315,11 @@ void MyVideoPlayer::KnobOnDrag() {
         const Vector3 world = camera->ScreenToWorldPoint({pointer.x, pointer.y, 0});
         knob->transform().SetPosition({world.x, world.y, 0});
     }
-    newKnobX = std::max(std::min(knob->transform().localPosition.x, maxKnobX), minKnobX);
-    knob->transform().localPosition = {newKnobX, knobPosY, 0};
+    newKnobX = std::max(std::min(knob->transform().localPosition().x, maxKnobX), minKnobX);
+    knob->transform().SetLocalPosition({newKnobX, knobPosY, 0});
     CalcKnobSimpleValue();
     Engine::Transform& bar = progressBar->transform();
-    bar.localScale = {simpleKnobValue * progressBarWidth, bar.localScale.y, 0};
+    bar.SetLocalScale({simpleKnobValue * progressBarWidth, bar.localScale().y, 0});
     VideoJump();
 }
 

@@ -17,8 +17,14 @@ public:
 
     // The engine's instance number: unique for the run, never reused.
     int64_t GetInstanceID() const { return m_InstanceId; }
+    // The number the next object will get.
+    static int64_t NextInstanceID();
     const std::string& GetName() const { return m_Name; }
-    void SetName(std::string name) { m_Name = std::move(name); }
+    void SetName(std::string name) {
+        Renaming();
+        m_Name = std::move(name);
+        Renamed();
+    }
 
     // True from the moment the object is destroyed; its memory may outlive that briefly.
     bool IsDestroyed() const { return !m_Life; }
@@ -31,6 +37,9 @@ public:
 
 protected:
     friend class World;
+    // Around a rename, for a kind whose name others keep track of.
+    virtual void Renaming() {}
+    virtual void Renamed() {}
     void MarkDestroyed() {
         m_Life.reset();
         ++s_DestroyGeneration;

@@ -5,7 +5,7 @@
 namespace Engine {
 
 void Pulse::OnEnable() {
-    m_Rest = gameObject().transform().localScale;
+    m_Rest = gameObject().transform().localScale();
     m_Running = true;
     m_Tween = Tweens::Scale(gameObject(), m_Rest * (1 + amount), period / 2)
                   .SetEase(Ease::InOutSine)
@@ -19,7 +19,7 @@ void Pulse::OnDisable() {
     }
     m_Running = false;
     m_Tween.Kill();
-    gameObject().transform().localScale = m_Rest;
+    gameObject().transform().SetLocalScale(m_Rest);
 }
 
 } // namespace Engine

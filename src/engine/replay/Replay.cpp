@@ -3,6 +3,8 @@
 #include "engine/core/Context.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectWatcher.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "engine/store/PlayerPrefs.h"
 
@@ -11,10 +13,14 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace Engine {
 namespace {
@@ -24,17 +30,28 @@ constexpr std::string_view MAGIC = "tovik-replay ";
 // A summary of every field, not changes only, at this spacing: a reader can start there.
 constexpr int64_t SUMMARY_EVERY = 60;
 constexpr size_t CHANNEL_COUNT = 16;
+constexpr size_t COMPRESS_BATCH = 16 * 1024;
+constexpr size_t SPARE_BATCHES = 4;
+constexpr std::chrono::milliseconds WRITER_LOOKS_EVERY{20};
 
 enum RecordKind : uint8_t { HEADER = 'H', FRAME = 'F', TRAILER = 'T', END = 'E' };
 
 // ---- bytes -----------------------------------------------------------------------------------
 
-void PutVarint(std::string& out, uint64_t v) {
+// Into `buf` (10 bytes at most); returns the length. Built apart and appended at once: a frame
+// writes dozens, and a byte at a time costs a check each.
+size_t EncodeVarint(char* buf, uint64_t v) {
+    size_t n = 0;
     while (v >= 0x80) {
-        out.push_back(static_cast<char>(v | 0x80));
+        buf[n++] = static_cast<char>(v | 0x80);
         v >>= 7;
     }
-    out.push_back(static_cast<char>(v));
+    buf[n++] = static_cast<char>(v);
+    return n;
+}
+void PutVarint(std::string& out, uint64_t v) {
+    char buf[10];
+    out.append(buf, EncodeVarint(buf, v));
 }
 uint64_t ZigZag(int64_t v) {
     return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
@@ -47,9 +64,11 @@ void PutText(std::string& out, std::string_view text) {
     out.append(text);
 }
 void PutU64(std::string& out, uint64_t v) {
+    char buf[8];
     for (int i = 0; i < 8; ++i) {
-        out.push_back(static_cast<char>(v >> (8 * i)));
+        buf[i] = static_cast<char>(v >> (8 * i));
     }
+    out.append(buf, 8);
 }
 void PutU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
@@ -172,43 +191,139 @@ uint64_t s_FieldsVersion = 0;
 constexpr std::array<std::string_view, 5> ENGINE_FIELDS = {"objects", "active flags", "transforms", "routines",
                                                            "pointer"};
 
-void SummariseWorld(std::vector<uint64_t>& fields, int64_t frame) {
-    fields.assign(ENGINE_FIELDS.size(), 0);
-    Hasher objects, active, transforms;
-    World& world = World::Get();
-    const bool summary = frame % SUMMARY_EVERY == 0;
-    uint64_t flags = 0;
-    int flagCount = 0;
-    world.VisitObjects(true, [&](const GameObject& go) {
-        objects.U64(static_cast<uint64_t>(go.GetInstanceID()));
-        // Ids tell objects made or gone each frame; renames are caught on summary frames.
-        if (summary) {
-            objects.Text(go.GetName());
+// A strong finaliser: a term's bits all depend on all of its input's.
+uint64_t Mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+// The world's objects (by parent and name), own active flags and local places, each a sum of one
+// term per object kept up to date as the world reports changes: a frame's hash then costs what
+// changed, not what exists. Sums commute, so the same objects in the same states give the same
+// digest whatever order the changes came in; the tree's order is walked on summary frames.
+// Objects go by their instance numbers counted from the session's start, so that a replay in a
+// process that made other objects first (a test, a second run) still matches.
+class WorldDigest final : public ObjectWatcher {
+public:
+    uint64_t objects = 0, active = 0, places = 0;
+
+    WorldDigest() : m_Base(Object::NextInstanceID()) {}
+    WorldDigest(const WorldDigest&) = delete;
+    WorldDigest& operator=(const WorldDigest&) = delete;
+    ~WorldDigest() override { Leave(); }
+
+    // Follows the current world; one not followed yet (a new host's) is counted whole first.
+    void Follow() {
+        World& world = World::Get();
+        if (m_World == &world && world.IsWatchedBy(*this)) {
+            return;
         }
-        flags = flags << 1 | (go.activeSelf() ? 1 : 0);
-        if (++flagCount == 64) {
-            active.U64(flags);
-            flags = 0;
-            flagCount = 0;
+        Leave();
+        objects = active = places = 0;
+        world.VisitObjects(true, [this](const GameObject& go) {
+            Added(go);
+            return true;
+        });
+        world.AddWatcher(*this);
+        m_World = &world;
+    }
+
+    // Only a world that is still the current one is reached: the one followed may be gone.
+    void Leave() {
+        if (m_World && m_World == &World::Get() && m_World->IsWatchedBy(*this)) {
+            m_World->RemoveWatcher(*this);
         }
-        // The object's words mixed side by side, then one step of the running hash: the chain
-        // per object stays one multiply long.
+        m_World = nullptr;
+    }
+
+    void Added(const GameObject& go) override {
+        objects += ObjectTerm(go);
+        active += ActiveTerm(go);
+        places += PlaceTerm(go);
+    }
+    void Removed(const GameObject& go) override {
+        objects -= ObjectTerm(go);
+        active -= ActiveTerm(go);
+        places -= PlaceTerm(go);
+    }
+    void Changing(const GameObject& go, ObjectChange what) override { Term(what) -= TermOf(go, what); }
+    void Changed(const GameObject& go, ObjectChange what) override { Term(what) += TermOf(go, what); }
+
+    // Ids in the tree's order, children after their parent.
+    void Walk(Hasher& h, const GameObject& go) const {
+        if (go.IsDestroyed()) {
+            return;
+        }
+        h.U64(Id(go) << 16 ^ go.ChildCount());
+        for (const auto& child : go.Children()) {
+            Walk(h, *child);
+        }
+    }
+
+private:
+    uint64_t& Term(ObjectChange what) {
+        return what == ObjectChange::Place ? places : what == ObjectChange::Active ? active : objects;
+    }
+    // A parent or a name: the object's own term.
+    uint64_t TermOf(const GameObject& go, ObjectChange what) const {
+        return what == ObjectChange::Place ? PlaceTerm(go) : what == ObjectChange::Active ? ActiveTerm(go) : ObjectTerm(go);
+    }
+    // Its parent and its name.
+    uint64_t ObjectTerm(const GameObject& go) const {
+        const GameObject* parent = go.GetParent();
+        Hasher name;
+        name.Text(go.GetName());
+        return Mix(Id(go) * 0x9e3779b97f4a7c15ull ^ (parent ? Id(*parent) + 1 : 0) ^ name.h * 0xc2b2ae3d27d4eb4full);
+    }
+    uint64_t ActiveTerm(const GameObject& go) const {
+        return Mix((Id(go) << 1 | (go.activeSelf() ? 1 : 0)) ^ 0x243f6a8885a308d3ull);
+    }
+    // The place's words mixed side by side: one finaliser long.
+    uint64_t PlaceTerm(const GameObject& go) const {
         const Transform& t = go.transform();
-        transforms.U64(Pair(t.localPosition.x, t.localPosition.y) * 0x9e3779b97f4a7c15ull ^
-                       Pair(t.localPosition.z, t.localRotationZ) * 0xc2b2ae3d27d4eb4full ^
-                       Pair(t.localScale.x, t.localScale.y) * 0x165667b19e3779f9ull ^
-                       static_cast<uint64_t>(std::bit_cast<uint32_t>(t.localScale.z)) * 0xd6e8feb86659fd93ull);
-        return true;
-    });
-    active.U64(flags);
-    active.U64(static_cast<uint64_t>(flagCount));
+        const Vector3& p = t.localPosition();
+        const Vector3& s = t.localScale();
+        return Mix(Id(go) * 0xd6e8feb86659fd93ull ^ Pair(p.x, p.y) * 0x9e3779b97f4a7c15ull ^
+                   Pair(p.z, t.localRotationZ()) * 0xc2b2ae3d27d4eb4full ^ Pair(s.x, s.y) * 0x165667b19e3779f9ull ^
+                   static_cast<uint64_t>(std::bit_cast<uint32_t>(s.z)) * 0x27d4eb2f165667c5ull);
+    }
+
+    uint64_t Id(const GameObject& go) const { return static_cast<uint64_t>(go.GetInstanceID() - m_Base); }
+
+    int64_t m_Base;
+    World* m_World = nullptr;
+};
+
+void SummariseWorld(std::vector<uint64_t>& fields, WorldDigest& digest, int64_t frame) {
+    digest.Follow();
+    fields.assign(ENGINE_FIELDS.size(), 0);
+    World& world = World::Get();
+    uint64_t objects = digest.objects;
+    if (frame % SUMMARY_EVERY == 0) {
+        Hasher tree;
+        for (const auto& scene : world.Scenes()) {
+            for (const auto& root : scene->RootObjects()) {
+                digest.Walk(tree, *root);
+            }
+        }
+        if (const Scene* persistent = world.PersistentScene()) {
+            for (const auto& root : persistent->RootObjects()) {
+                digest.Walk(tree, *root);
+            }
+        }
+        objects ^= tree.h;
+    }
     Hasher pointer;
     const Vector2 mouse = Input::MousePosition();
     pointer.F32Pair(mouse.x, mouse.y);
     pointer.U64(Input::GetMouseButton(0) ? 1 : 0);
-    fields[0] = objects.h;
-    fields[1] = active.h;
-    fields[2] = transforms.h;
+    fields[0] = objects;
+    fields[1] = digest.active;
+    fields[2] = digest.places;
     fields[3] = world.RoutineCount();
     fields[4] = pointer.h;
     for (const StateField& f : ExtraFields()) {
@@ -250,6 +365,120 @@ struct FrameRecord {
     std::vector<std::string> names;
 };
 
+// The file's deflate stream, compressed and written on a thread of its own: compressing costs
+// more than the rest of the recording together, and no frame need wait for it. Bytes gather
+// into batches; the batches are compressed in order, each with the flush it was handed over
+// with, so the file is as if each record had been compressed as it came.
+class PackedWriter {
+public:
+    PackedWriter() = default;
+    PackedWriter(const PackedWriter&) = delete;
+    PackedWriter& operator=(const PackedWriter&) = delete;
+    ~PackedWriter() { Close(); }
+
+    // Writes `firstLine` as it is; the stream follows it. Throws std::runtime_error saying why.
+    void Open(const std::filesystem::path& file, std::string_view firstLine) {
+        m_Out.open(file, std::ios::binary | std::ios::trunc);
+        if (!m_Out) {
+            throw std::runtime_error("cannot be written");
+        }
+        m_Out << firstLine;
+        if (deflateInit(&m_Z, Z_BEST_SPEED) != Z_OK) {
+            throw std::runtime_error("no compressor");
+        }
+        m_ZOpen = true;
+        m_Pending.reserve(COMPRESS_BATCH + 1024);
+        m_Thread = std::thread([this] { Run(); });
+    }
+
+    void Put(std::string_view bytes, int flush) {
+        m_Pending.append(bytes);
+        Commit(flush);
+    }
+    // What is written here goes out at the next Commit (a record built in place, not copied).
+    std::string& Buffer() { return m_Pending; }
+    void Commit(int flush) {
+        if (flush == Z_NO_FLUSH && m_Pending.size() < COMPRESS_BATCH) {
+            return;
+        }
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Queue.emplace_back(std::move(m_Pending), flush);
+            // A batch the thread is done with comes back: the frames allocate nothing.
+            m_Pending = std::string();
+            if (!m_Spare.empty()) {
+                m_Pending = std::move(m_Spare.back());
+                m_Spare.pop_back();
+            }
+        }
+        m_Pending.clear();
+        m_Pending.reserve(COMPRESS_BATCH + 1024);
+        // Waking the thread is a system call that costs a frame's worth of recording: it looks
+        // in on its own, and is woken only for the end.
+        if (flush == Z_FINISH) {
+            m_Wake.notify_one();
+        }
+    }
+
+    // Everything handed over is on disk when this returns; the file is closed.
+    void Close() {
+        if (!m_Thread.joinable()) {
+            return;
+        }
+        Put({}, Z_FINISH);
+        m_Thread.join();
+        deflateEnd(&m_Z);
+        m_ZOpen = false;
+        m_Out.close();
+    }
+
+private:
+    void Run() {
+        std::string out(64 * 1024, '\0');
+        std::vector<std::pair<std::string, int>> batches;
+        for (;;) {
+            {
+                std::unique_lock lock(m_Mutex);
+                for (auto& done : batches) {
+                    if (m_Spare.size() < SPARE_BATCHES) {
+                        done.first.clear();
+                        m_Spare.push_back(std::move(done.first));
+                    }
+                }
+                batches.clear();
+                m_Wake.wait_for(lock, WRITER_LOOKS_EVERY, [this] { return !m_Queue.empty(); });
+                batches.swap(m_Queue);
+            }
+            for (auto& [bytes, flush] : batches) {
+                m_Z.next_in = reinterpret_cast<Bytef*>(bytes.data());
+                m_Z.avail_in = static_cast<uInt>(bytes.size());
+                do {
+                    m_Z.next_out = reinterpret_cast<Bytef*>(out.data());
+                    m_Z.avail_out = static_cast<uInt>(out.size());
+                    deflate(&m_Z, flush);
+                    m_Out.write(out.data(), static_cast<std::streamsize>(out.size() - m_Z.avail_out));
+                } while (m_Z.avail_out == 0 || (flush == Z_FINISH && m_Z.avail_in > 0));
+                if (flush == Z_FINISH) {
+                    return;
+                }
+                if (flush == Z_SYNC_FLUSH) {
+                    m_Out.flush();
+                }
+            }
+        }
+    }
+
+    std::ofstream m_Out;
+    z_stream m_Z{};
+    bool m_ZOpen = false;
+    std::string m_Pending;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::vector<std::pair<std::string, int>> m_Queue;
+    std::vector<std::string> m_Spare;
+    std::thread m_Thread;
+};
+
 } // namespace
 
 // ---- the session -----------------------------------------------------------------------------
@@ -263,19 +492,18 @@ struct ReplaySession::Impl {
     int64_t frame = 0; // 0: before the first frame (the scene's load)
     bool finished = false;
     std::vector<uint64_t> fields; // this frame's summary
+    WorldDigest digest;
     uint64_t lastClockBits = 0;
 
     // Recording.
-    std::ofstream out;
-    z_stream z{};
-    bool zOpen = false;
+    PackedWriter out;
     bool headerWritten = false;
     std::string record; // the record being built
     std::string entries;
     uint64_t entryCount = 0;
     std::vector<uint64_t> lastFields;
     uint64_t lastFieldsVersion = ~0ull;
-    std::string zOut;
+    std::vector<std::string> fieldNames; // as of lastFieldsVersion
 
     // Playing.
     std::vector<FrameRecord> frames; // [0] is the load; [n] frame n
@@ -286,25 +514,7 @@ struct ReplaySession::Impl {
     std::string divergence;
     std::string refusal;
 
-    ~Impl() {
-        if (zOpen) {
-            deflateEnd(&z);
-        }
-    }
-
     // -- recording --
-    void Deflate(std::string_view bytes, int flush) {
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-        z.avail_in = static_cast<uInt>(bytes.size());
-        zOut.resize(64 * 1024);
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(zOut.data());
-            z.avail_out = static_cast<uInt>(zOut.size());
-            deflate(&z, flush);
-            out.write(zOut.data(), static_cast<std::streamsize>(zOut.size() - z.avail_out));
-        } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
-    }
-
     void WriteHeader() {
         if (headerWritten) {
             return;
@@ -323,7 +533,7 @@ struct ReplaySession::Impl {
             PutText(record, value);
         }
         PutStore(record, startStore);
-        Deflate(record, Z_NO_FLUSH);
+        out.Put(record, Z_NO_FLUSH);
     }
 
     static void PutStore(std::string& out, const Store& store) {
@@ -340,36 +550,61 @@ struct ReplaySession::Impl {
         PutText(entries, payload);
         ++entryCount;
     }
+    // The same for a payload of one varint, the most common, without a payload string.
+    void PutVarintEntry(ReplayChannel channel, uint64_t v) {
+        char buf[12];
+        buf[0] = static_cast<char>(channel);
+        const size_t n = EncodeVarint(buf + 2, v);
+        buf[1] = static_cast<char>(n);
+        entries.append(buf, n + 2);
+        ++entryCount;
+    }
 
     void WriteFrame(RecordKind kind) {
         WriteHeader();
-        record.clear();
-        record.push_back(static_cast<char>(kind));
-        PutVarint(record, entryCount);
+        std::string& record = out.Buffer();
+        char head[11];
+        head[0] = static_cast<char>(kind);
+        record.append(head, 1 + EncodeVarint(head + 1, entryCount));
         record.append(entries);
         entries.clear();
         entryCount = 0;
         if (kind == FRAME) {
-            PutU64(record, HashFields(fields));
-            const bool summary = frame % SUMMARY_EVERY == 0 || s_FieldsVersion != lastFieldsVersion;
-            std::vector<std::string> names;
+            const bool summary = frame % SUMMARY_EVERY == 0 || s_FieldsVersion != lastFieldsVersion ||
+                                 lastFields.size() != fields.size();
+            // The hash, the flag and the fields go out in one piece: most frames, each field's
+            // XOR with the last is a zero byte.
+            char tail[8 + 1 + 10 + 10 * 24];
+            const uint64_t hash = HashFields(fields);
+            for (int i = 0; i < 8; ++i) {
+                tail[i] = static_cast<char>(hash >> (8 * i));
+            }
+            tail[8] = summary ? 1 : 0;
+            size_t n = 9 + EncodeVarint(tail + 9, fields.size());
             if (summary) {
-                names = FieldNames();
-                lastFieldsVersion = s_FieldsVersion;
-            }
-            record.push_back(summary ? 1 : 0);
-            PutVarint(record, fields.size());
-            for (size_t i = 0; i < fields.size(); ++i) {
-                if (summary) {
-                    PutText(record, names[i]);
-                    PutVarint(record, fields[i]);
-                } else {
-                    PutVarint(record, fields[i] ^ lastFields[i]);
+                record.append(tail, n);
+                if (lastFieldsVersion != s_FieldsVersion || fieldNames.size() != fields.size()) {
+                    fieldNames = FieldNames();
+                    lastFieldsVersion = s_FieldsVersion;
                 }
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    PutText(record, fieldNames[i]);
+                    PutVarint(record, fields[i]);
+                }
+            } else {
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    if (n + 10 > sizeof tail) {
+                        record.append(tail, n);
+                        n = 0;
+                    }
+                    n += EncodeVarint(tail + n, fields[i] ^ lastFields[i]);
+                }
+                record.append(tail, n);
             }
-            lastFields = fields;
+            // The next frame builds its fields afresh.
+            lastFields.swap(fields);
         }
-        Deflate(record, frame % 600 == 0 ? Z_SYNC_FLUSH : Z_NO_FLUSH);
+        out.Commit(frame % 600 == 0 ? Z_SYNC_FLUSH : Z_NO_FLUSH);
     }
 
     void FinishRecording(const Store& endStore) {
@@ -377,10 +612,10 @@ struct ReplaySession::Impl {
         record.clear();
         record.push_back(END);
         PutStore(record, endStore);
-        Deflate(record, Z_FINISH);
-        out.flush();
-        out.close();
+        out.Put(record, Z_NO_FLUSH);
+        out.Close();
         finished = true;
+        digest.Leave();
     }
 
     // -- playing --
@@ -558,15 +793,11 @@ std::unique_ptr<ReplaySession> ReplaySession::Record(const std::filesystem::path
     auto impl = std::make_unique<Impl>();
     impl->mode = Replay::Mode::Record;
     impl->file = file;
-    impl->out.open(file, std::ios::binary | std::ios::trunc);
-    if (!impl->out) {
-        throw std::runtime_error("replay " + file.string() + ": cannot be written");
+    try {
+        impl->out.Open(file, std::string(MAGIC) + std::to_string(REPLAY_FORMAT_VERSION) + '\n');
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("replay " + file.string() + ": " + e.what());
     }
-    impl->out << MAGIC << REPLAY_FORMAT_VERSION << '\n';
-    if (deflateInit(&impl->z, 6) != Z_OK) {
-        throw std::runtime_error("replay " + file.string() + ": no compressor");
-    }
-    impl->zOpen = true;
     return std::unique_ptr<ReplaySession>(new ReplaySession(std::move(impl)));
 }
 
@@ -688,7 +919,7 @@ void ReplaySession::EndFrame() {
     if (s.finished) {
         return;
     }
-    SummariseWorld(s.fields, s.frame);
+    SummariseWorld(s.fields, s.digest, s.frame);
     if (s.mode == Replay::Mode::Record) {
         s.WriteFrame(FRAME);
     } else if (s.frame < static_cast<int64_t>(s.frames.size())) {
@@ -725,6 +956,7 @@ std::string ReplaySession::Finish(const Store& endStore) {
         s.CheckConsumed();
     }
     s.finished = true;
+    s.digest.Leave();
     if (!s.divergence.empty()) {
         return s.divergence;
     }
@@ -840,12 +1072,10 @@ double Replay::Real(ReplayChannel channel, double live) {
     const bool clock = channel == ReplayChannel::Clock;
     if (s->mode == Mode::Record) {
         const uint64_t bits = std::bit_cast<uint64_t>(live);
-        std::string payload;
-        PutVarint(payload, clock ? bits ^ s->lastClockBits : bits);
+        s->PutVarintEntry(channel, clock ? bits ^ s->lastClockBits : bits);
         if (clock) {
             s->lastClockBits = bits;
         }
-        s->Put(channel, payload);
         return live;
     }
     const std::string* payload = s->Next(channel);
@@ -867,9 +1097,7 @@ int64_t Replay::Int(ReplayChannel channel, int64_t live) {
         return live;
     }
     if (s->mode == Mode::Record) {
-        std::string payload;
-        PutVarint(payload, ZigZag(live));
-        s->Put(channel, payload);
+        s->PutVarintEntry(channel, ZigZag(live));
         return live;
     }
     const std::string* payload = s->Next(channel);

@@ -83,8 +83,9 @@ public:
     static std::filesystem::path SaveRecording();
 };
 
-// The file's format version; a file of another version is refused.
-inline constexpr int REPLAY_FORMAT_VERSION = 1;
+// The file's format version; a file of another version is refused. 2: the state fields are
+// kept as sums of per-object terms (a file of 1 would diverge at its first frame, not be refused).
+inline constexpr int REPLAY_FORMAT_VERSION = 2;
 
 // One run's recorder or player; current from its creation to its destruction (one at a time).
 class ReplaySession {

@@ -32,14 +32,29 @@ bool GameObject::activeInHierarchy() const {
     return !IsDestroyed();
 }
 
+void GameObject::Renaming() {
+    if (m_Scene) {
+        World::Get().NoteChanging(*this, ObjectChange::Name);
+    }
+}
+
+void GameObject::Renamed() {
+    if (m_Scene) {
+        World::Get().NoteChanged(*this, ObjectChange::Name);
+    }
+}
+
 void GameObject::SetActive(bool active) {
     TOVIK_ASSERT_MAIN_THREAD("GameObject::SetActive");
     if (m_ActiveSelf == active || IsDestroyed()) {
         return;
     }
     bool was = activeInHierarchy();
+    World& world = World::Get();
+    world.NoteChanging(*this, ObjectChange::Active);
     m_ActiveSelf = active;
-    World::Get().OnActiveChanged(*this, was);
+    world.NoteChanged(*this, ObjectChange::Active);
+    world.OnActiveChanged(*this, was);
 }
 
 GameObject* GameObject::FindChild(std::string_view name) const {
@@ -111,7 +126,9 @@ void GameObject::SetParent(GameObject* parent) {
     bool was = activeInHierarchy();
     self = *it;
     siblings.erase(it);
+    World::Get().NoteChanging(*this, ObjectChange::Parent);
     m_Parent = parent;
+    World::Get().NoteChanged(*this, ObjectChange::Parent);
     if (parent) {
         // The whole subtree moves to the parent's scene, or its scene pointers outlive an unload.
         std::function<void(GameObject&)> move = [&](GameObject& go) {

@@ -107,6 +107,10 @@ public:
     void SetParent(GameObject* parent);
     bool IsPersistent() const;
 
+protected:
+    void Renaming() override;
+    void Renamed() override;
+
 private:
     friend class World;
     friend class Scene;

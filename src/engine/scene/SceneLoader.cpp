@@ -68,28 +68,21 @@ std::string TooDeep() {
            " levels of objects, and values at most " + std::to_string(MAX_VALUE_DEPTH) + " levels inside one";
 }
 
-// An object's place in the scene file, by the transform field it fills (read through the
-// transform's field descriptions, as a component's fields are).
-constexpr std::pair<std::string_view, std::string_view> TRANSFORM_KEYS[] = {
-    {"position", "localPosition"}, {"scale", "localScale"}, {"rotation", "localRotationZ"}};
-
+// An object's place in the scene file, read as a field of its type and set through the
+// transform, so that the world's watchers see it.
 bool ReadTransformField(Transform& transform, std::string_view key, const boost::json::value& value,
                         FieldContext& ctx) {
-    // Named members, not structured bindings: Clang 14 cannot capture those in a lambda.
-    for (const auto& entry : TRANSFORM_KEYS) {
-        const std::string_view field = entry.second;
-        if (key != entry.first) {
-            continue;
-        }
-        bool read = false;
-        boost::mp11::mp_for_each<boost::describe::describe_members<Transform, boost::describe::mod_public>>(
-            [&](auto D) {
-                if (!read && field == D.name) {
-                    ReadField(transform.*D.pointer, value, ctx);
-                    read = true;
-                }
-            });
-        return read;
+    if (key == "position" || key == "scale") {
+        Vector3 v = key == "position" ? transform.localPosition() : transform.localScale();
+        ReadField(v, value, ctx);
+        key == "position" ? transform.SetLocalPosition(v) : transform.SetLocalScale(v);
+        return true;
+    }
+    if (key == "rotation") {
+        float degrees = transform.localRotationZ();
+        ReadField(degrees, value, ctx);
+        transform.SetLocalRotationZ(degrees);
+        return true;
     }
     return false;
 }

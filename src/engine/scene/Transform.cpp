@@ -1,6 +1,9 @@
 #include "engine/scene/Transform.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+
+#include <bit>
 
 #include <cmath>
 #include <numbers>
@@ -36,6 +39,68 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
+namespace {
+
+// Bit for bit, so that -0 against 0 counts as a change and a NaN left as it was does not.
+bool Same(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool Same(const Vector3& a, const Vector3& b) {
+    return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z);
+}
+
+} // namespace
+
+Transform& Transform::operator=(const Transform& other) {
+    if (Same(m_LocalPosition, other.m_LocalPosition) && Same(m_LocalScale, other.m_LocalScale) &&
+        Same(m_LocalRotationZ, other.m_LocalRotationZ)) {
+        return *this;
+    }
+    Changing();
+    m_LocalPosition = other.m_LocalPosition;
+    m_LocalScale = other.m_LocalScale;
+    m_LocalRotationZ = other.m_LocalRotationZ;
+    Changed();
+    return *this;
+}
+
+void Transform::SetLocalPosition(Vector3 position) {
+    if (!Same(m_LocalPosition, position)) {
+        Changing();
+        m_LocalPosition = position;
+        Changed();
+    }
+}
+
+void Transform::SetLocalScale(Vector3 scale) {
+    if (!Same(m_LocalScale, scale)) {
+        Changing();
+        m_LocalScale = scale;
+        Changed();
+    }
+}
+
+void Transform::SetLocalRotationZ(float degrees) {
+    if (!Same(m_LocalRotationZ, degrees)) {
+        Changing();
+        m_LocalRotationZ = degrees;
+        Changed();
+    }
+}
+
+void Transform::Changing() {
+    if (m_Owner) {
+        World::Get().NoteChanging(*m_Owner, ObjectChange::Place);
+    }
+}
+
+void Transform::Changed() {
+    ++m_Version;
+    if (m_Owner) {
+        World::Get().NoteChanged(*m_Owner, ObjectChange::Place);
+    }
+}
+
 const Transform* Transform::Parent() const {
     GameObject* parent = m_Owner ? m_Owner->GetParent() : nullptr;
     return parent ? &parent->transform() : nullptr;
@@ -48,27 +113,27 @@ Matrix4x4 Transform::LocalToWorldMatrix() const {
 
 Vector3 Transform::Position() const {
     const Transform* parent = Parent();
-    return parent ? parent->LocalToWorldMatrix().MultiplyPoint(localPosition) : localPosition;
+    return parent ? parent->LocalToWorldMatrix().MultiplyPoint(m_LocalPosition) : m_LocalPosition;
 }
 
 float Transform::RotationZ() const {
     const Transform* parent = Parent();
-    return parent ? parent->RotationZ() + localRotationZ : localRotationZ;
+    return parent ? parent->RotationZ() + m_LocalRotationZ : m_LocalRotationZ;
 }
 
 Vector3 Transform::LossyScale() const {
     const Transform* parent = Parent();
     if (!parent) {
-        return localScale;
+        return m_LocalScale;
     }
     const Vector3 up = parent->LossyScale();
-    return {up.x * localScale.x, up.y * localScale.y, up.z * localScale.z};
+    return {up.x * m_LocalScale.x, up.y * m_LocalScale.y, up.z * m_LocalScale.z};
 }
 
 void Transform::SetPosition(Vector3 position) {
     const Transform* parent = Parent();
     if (!parent) {
-        localPosition = position;
+        SetLocalPosition(position);
         return;
     }
     // Into the parent's frame: undo its translation, rotation and scale.
@@ -81,7 +146,7 @@ void Transform::SetPosition(Vector3 position) {
     auto divide = [](float a, float b) {
         return b != 0 ? a / b : 0.0f;
     };
-    localPosition = {divide(rotated.x, scale.x), divide(rotated.y, scale.y), divide(rotated.z, scale.z)};
+    SetLocalPosition({divide(rotated.x, scale.x), divide(rotated.y, scale.y), divide(rotated.z, scale.z)});
 }
 
 } // namespace Engine

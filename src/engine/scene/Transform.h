@@ -5,7 +5,7 @@
 #include "engine/core/Vector.h"
 
 #include <array>
-#include <boost/describe.hpp>
+#include <cstdint>
 
 namespace Engine {
 
@@ -24,21 +24,22 @@ struct Matrix4x4 {
 
 class Transform {
 public:
-    Vector3 localPosition;
-    Vector3 localScale = Vector3::One();
-    float localRotationZ = 0;
-
     Transform() = default;
     // Copies the place only; the owner stays.
     Transform(const Transform& other) = delete;
-    Transform& operator=(const Transform& other) {
-        localPosition = other.localPosition;
-        localScale = other.localScale;
-        localRotationZ = other.localRotationZ;
-        return *this;
-    }
+    Transform& operator=(const Transform& other);
 
-    Matrix4x4 LocalMatrix() const { return Matrix4x4::TRS(localPosition, localRotationZ, localScale); }
+    const Vector3& localPosition() const { return m_LocalPosition; }
+    const Vector3& localScale() const { return m_LocalScale; }
+    float localRotationZ() const { return m_LocalRotationZ; }
+    // Each tells the world's watchers when the value changes (bit for bit).
+    void SetLocalPosition(Vector3 position);
+    void SetLocalScale(Vector3 scale);
+    void SetLocalRotationZ(float degrees);
+    // Counts the changes of the local place, so a cache of what follows from it can tell it is stale.
+    uint64_t Version() const { return m_Version; }
+
+    Matrix4x4 LocalMatrix() const { return Matrix4x4::TRS(m_LocalPosition, m_LocalRotationZ, m_LocalScale); }
     // The parent's world matrix times the local one.
     Matrix4x4 LocalToWorldMatrix() const;
     Vector3 Position() const;
@@ -49,11 +50,16 @@ public:
     void SetPosition(Vector3 position);
     GameObject* Owner() const { return m_Owner; }
 
-    BOOST_DESCRIBE_CLASS(Transform, (), (localPosition, localScale, localRotationZ), (), ())
-
 private:
     friend class GameObject;
     const Transform* Parent() const;
+    // Brackets one change of the place for the owner's world.
+    void Changing();
+    void Changed();
+    Vector3 m_LocalPosition;
+    Vector3 m_LocalScale = Vector3::One();
+    float m_LocalRotationZ = 0;
+    uint64_t m_Version = 0;
     GameObject* m_Owner = nullptr;
 };
 

@@ -54,6 +54,9 @@ GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
         }
     }
     ref.m_Assembling = m_ActivationSuspended > 0 || (parent && parent->m_Assembling);
+    for (ObjectWatcher* w : m_Watchers) {
+        w->Added(ref);
+    }
     return ref;
 }
 
@@ -100,6 +103,16 @@ void World::VisitObjects(bool includeInactive, const std::function<bool(const Ga
     if (m_PersistentScene) {
         visitScene(*m_PersistentScene);
     }
+}
+
+void World::AddWatcher(ObjectWatcher& watcher) {
+    if (!IsWatchedBy(watcher)) {
+        m_Watchers.push_back(&watcher);
+    }
+}
+
+void World::RemoveWatcher(ObjectWatcher& watcher) {
+    std::erase(m_Watchers, &watcher);
 }
 
 GameObject* World::FindObjectByPath(std::string_view path) const {

@@ -11,6 +11,7 @@
 //   present -> AfterGui hooks -> end-of-frame routines -> deferred destroys and end-of-frame work.
 #include "engine/audio/AudioMixer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectWatcher.h"
 #include "engine/input/InputEvents.h"
 #include "engine/input/Platform.h"
 #include "engine/render/Renderer.h"
@@ -18,6 +19,7 @@
 #include "engine/time/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,6 +100,12 @@ public:
     }
     void VisitObjects(bool includeInactive, const std::function<bool(const GameObject&)>& visitor) const;
     GameObject* FindObjectByPath(std::string_view path) const;
+    // Watchers of the objects of this world (not owned: remove one before it goes).
+    void AddWatcher(ObjectWatcher& watcher);
+    void RemoveWatcher(ObjectWatcher& watcher);
+    bool IsWatchedBy(const ObjectWatcher& watcher) const {
+        return std::find(m_Watchers.begin(), m_Watchers.end(), &watcher) != m_Watchers.end();
+    }
 
     // Scenes.
     Scene& AddScene(std::string name, std::filesystem::path path, int buildIndex);
@@ -157,6 +165,21 @@ public:
     void OnAttached(Component& component);
     void OnActiveChanged(GameObject& object, bool wasActiveInHierarchy);
     void OnEnabledChanged(Component& component);
+    // Objects outside the world's tree (not made by it, or destroyed) are nobody's business.
+    void NoteChanging(const GameObject& object, ObjectChange what) {
+        for (ObjectWatcher* w : m_Watchers) {
+            if (object.GetScene() && !object.IsDestroyed()) {
+                w->Changing(object, what);
+            }
+        }
+    }
+    void NoteChanged(const GameObject& object, ObjectChange what) {
+        for (ObjectWatcher* w : m_Watchers) {
+            if (object.GetScene() && !object.IsDestroyed()) {
+                w->Changed(object, what);
+            }
+        }
+    }
 
 private:
     struct Hook {
@@ -302,6 +325,7 @@ private:
     IRenderer* m_Renderer = nullptr;
     AudioMixer m_Audio;
     std::vector<Hook> m_Hooks;
+    std::vector<ObjectWatcher*> m_Watchers;
     std::unique_ptr<TweenManager> m_Tweens;
     std::unique_ptr<UISystem> m_Ui;
     std::unique_ptr<SpriteSystem> m_Sprites;

@@ -107,6 +107,9 @@ void World::DestroyObjectTree(GameObject& object, std::vector<std::shared_ptr<Ob
         ReleaseSlot(*c);
         c->MarkDestroyed();
     }
+    for (ObjectWatcher* w : m_Watchers) {
+        w->Removed(object);
+    }
     object.MarkDestroyed();
 }
 

@@ -533,8 +533,8 @@ namespace Tweens {
 
 Tween Scale(GameObject& object, Vector3 to, float duration) {
     return TweenManager::Current().To(
-        object, [](Object& o) { return static_cast<GameObject&>(o).transform().localScale; },
-        [](Object& o, const Vector3& v) { static_cast<GameObject&>(o).transform().localScale = v; }, to,
+        object, [](Object& o) { return static_cast<GameObject&>(o).transform().localScale(); },
+        [](Object& o, const Vector3& v) { static_cast<GameObject&>(o).transform().SetLocalScale(v); }, to,
         duration);
 }
 

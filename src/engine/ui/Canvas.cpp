@@ -43,7 +43,7 @@ template <typename T> bool SameBits(const T& a, const T& b) {
 
 Canvas::Inputs Canvas::InputsOf(const RectTransform& rect, const Transform& transform) {
     return {rect.anchorMin,        rect.anchorMax, rect.pivot, rect.anchoredPosition,
-            rect.sizeDelta,        {transform.localScale.x, transform.localScale.y}};
+            rect.sizeDelta,        {transform.localScale().x, transform.localScale().y}};
 }
 
 inline bool Canvas::SameInputs(const RectTransform& rect, const Transform& transform, const Inputs& was) {
@@ -52,7 +52,7 @@ inline bool Canvas::SameInputs(const RectTransform& rect, const Transform& trans
     return ((bits(rect.anchorMin) ^ bits(was.anchorMin)) | (bits(rect.anchorMax) ^ bits(was.anchorMax)) |
             (bits(rect.pivot) ^ bits(was.pivot)) | (bits(rect.anchoredPosition) ^ bits(was.anchoredPosition)) |
             (bits(rect.sizeDelta) ^ bits(was.sizeDelta)) |
-            (bits({transform.localScale.x, transform.localScale.y}) ^ bits(was.scale))) == 0;
+            (bits({transform.localScale().x, transform.localScale().y}) ^ bits(was.scale))) == 0;
 }
 
 float Canvas::ScaleFactor() const {

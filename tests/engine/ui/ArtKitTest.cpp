@@ -192,15 +192,15 @@ TEST(Pulse, BreathesWhileOnAndGivesTheScaleBackWhenSwitchedOff) {
     float largest = 0;
     for (int i = 0; i < 60; ++i) {
         host.Step();
-        largest = std::max(largest, hint->transform().localScale.x);
+        largest = std::max(largest, hint->transform().localScale().x);
     }
     EXPECT_NEAR(largest, 2.5f, 0.02f);
-    EXPECT_LT(hint->transform().localScale.x, 2.1f) << "back down after a whole period";
+    EXPECT_LT(hint->transform().localScale().x, 2.1f) << "back down after a whole period";
     host.AdvanceTime(0.25);
     hint->SetActive(false);
-    EXPECT_EQ(hint->transform().localScale, Engine::Vector3(2, 2, 0));
+    EXPECT_EQ(hint->transform().localScale(), Engine::Vector3(2, 2, 0));
     host.Step(30);
-    EXPECT_EQ(hint->transform().localScale, Engine::Vector3(2, 2, 0)) << "and keeps it";
+    EXPECT_EQ(hint->transform().localScale(), Engine::Vector3(2, 2, 0)) << "and keeps it";
 }
 
 } // namespace

@@ -303,7 +303,7 @@ TEST_F(UiTree, AnElementMovesWithEveryInputOfItsOwnAndOfItsParents) {
     RectOf("Canvas/P/A").anchoredPosition = {10, 20};
     host.Step();
     EXPECT_EQ(QuadOf('A'), (Engine::RectF{250, 1140, 100, 100})) << "its own position";
-    host.Find("Canvas/P")->transform().localScale = {0.5f, 0.5f, 1};
+    host.Find("Canvas/P")->transform().SetLocalScale({0.5f, 0.5f, 1});
     host.Step();
     EXPECT_EQ(QuadOf('A'), (Engine::RectF{445, 1050, 50, 50})) << "the parent scaled about its pivot";
     EXPECT_EQ(QuadOf('B'), (Engine::RectF{627.5f, 947.5f, 25, 25}));

@@ -90,8 +90,8 @@ TEST_F(KnobTest, AStopPausesTwoFramesOnWithItsHintAndDoesNotFireAgain) {
     EXPECT_EQ(video->Frame(), 22);
     EXPECT_FALSE(player->videoIsPlaying);
     // The bar and knob followed playback: 22 of 90 frames of a 4-unit bar.
-    EXPECT_NEAR(host.Find("Bar/Fill")->transform().localScale.x, 4 * 22.0 / FRAMES, 1e-4);
-    EXPECT_NEAR(host.Find("Bar/Knob")->transform().localPosition.x, -2 + 4 * 22.0 / FRAMES, 1e-4);
+    EXPECT_NEAR(host.Find("Bar/Fill")->transform().localScale().x, 4 * 22.0 / FRAMES, 1e-4);
+    EXPECT_NEAR(host.Find("Bar/Knob")->transform().localPosition().x, -2 + 4 * 22.0 / FRAMES, 1e-4);
 }
 
 TEST_F(KnobTest, TwoStopsTwoFramesApartBothFireInOnePass) {
@@ -124,7 +124,7 @@ TEST_F(KnobTest, ReleasingAtTheRightEndSeeksToTheLastFrame) {
     player->KnobOnPressDown();
     DragTo({1070, 384});
     EXPECT_FLOAT_EQ(player->simpleKnobValue, 1);
-    EXPECT_FLOAT_EQ(host.Find("Bar/Knob")->transform().localPosition.x, 2);
+    EXPECT_FLOAT_EQ(host.Find("Bar/Knob")->transform().localPosition().x, 2);
     player->KnobOnRelease();
     EXPECT_EQ(video->Frame(), FRAMES - 1) << "asked for the frame count itself, clamped to the last";
     host.Step();
@@ -136,13 +136,13 @@ TEST_F(KnobTest, TheBarAndKnobWaitTwoSecondsOfGameTimeAfterARelease) {
     player->KnobOnPressDown();
     DragTo(PointerAt(10.5));
     player->KnobOnRelease();
-    const float knobX = host.Find("Bar/Knob")->transform().localPosition.x;
+    const float knobX = host.Find("Bar/Knob")->transform().localPosition().x;
     host.AdvanceTime(1.9);
     EXPECT_TRUE(player->videoIsJumping);
-    EXPECT_FLOAT_EQ(host.Find("Bar/Knob")->transform().localPosition.x, knobX);
+    EXPECT_FLOAT_EQ(host.Find("Bar/Knob")->transform().localPosition().x, knobX);
     host.AdvanceTime(0.2);
     EXPECT_FALSE(player->videoIsJumping);
-    EXPECT_GT(host.Find("Bar/Knob")->transform().localPosition.x, knobX) << "following playback again";
+    EXPECT_GT(host.Find("Bar/Knob")->transform().localPosition().x, knobX) << "following playback again";
 }
 
 TEST_F(KnobTest, SwitchingThePlayerOffDuringTheSettleClearsTheFlag) {
@@ -155,7 +155,7 @@ TEST_F(KnobTest, SwitchingThePlayerOffDuringTheSettleClearsTheFlag) {
     host.Find("Player")->SetActive(true);
     host.AdvanceTime(3);
     EXPECT_FALSE(player->videoIsJumping);
-    EXPECT_GT(host.Find("Bar/Knob")->transform().localPosition.x, -2 + 4 * 12.0 / FRAMES);
+    EXPECT_GT(host.Find("Bar/Knob")->transform().localPosition().x, -2 + 4 * 12.0 / FRAMES);
 }
 
 TEST_F(KnobTest, AStopNearTheEndStaysLatchedWhilePlayingOnInsideItsWindow) {
@@ -272,8 +272,8 @@ TEST_F(KnobTest, TheKnobMapsEveryPlaceAlongTheBarToItsFrame) {
         const double onBar = std::clamp(place.x, -2.0, 2.0);
         EXPECT_EQ(video->Frame(), place.frame);
         EXPECT_EQ(video->ShownFrame(), place.frame);
-        EXPECT_NEAR(host.Find("Bar/Knob")->transform().localPosition.x, onBar, 1e-4);
-        EXPECT_NEAR(host.Find("Bar/Fill")->transform().localScale.x, onBar + 2, 1e-4);
+        EXPECT_NEAR(host.Find("Bar/Knob")->transform().localPosition().x, onBar, 1e-4);
+        EXPECT_NEAR(host.Find("Bar/Fill")->transform().localScale().x, onBar + 2, 1e-4);
     }
 }
 
@@ -483,7 +483,7 @@ TEST_F(EndOfClipTest, ARestartLeavesNothingOfTheLastRun) {
     EXPECT_LE(video->Frame(), 1);
     EXPECT_TRUE(player->videoIsPlaying);
     EXPECT_FALSE(player->videoIsJumping) << "the bar follows the new run at once";
-    EXPECT_FLOAT_EQ(host.Find("Bar/Knob")->transform().localPosition.x,
+    EXPECT_FLOAT_EQ(host.Find("Bar/Knob")->transform().localPosition().x,
                     -2 + 4 * static_cast<float>(video->Frame()) / FRAMES);
 }
 

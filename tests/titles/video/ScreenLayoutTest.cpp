@@ -75,7 +75,7 @@ public:
             lo = b.center - b.extents * grow;
             hi = b.center + b.extents * grow;
         } else {
-            const Engine::Vector3 at = go->transform().Position(), half = go->transform().localScale * 0.5f;
+            const Engine::Vector3 at = go->transform().Position(), half = go->transform().localScale() * 0.5f;
             lo = at - half;
             hi = at + half;
         }
