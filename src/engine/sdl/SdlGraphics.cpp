@@ -3,9 +3,9 @@
 #include "engine/core/Debug.h"
 #include "engine/render/Graphics.h"
 #include "engine/sdl/SdlImageLibrary.h"
+#include "engine/sdl/SdlTtfLibrary.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <cstring>
 #include <map>
 
@@ -59,18 +59,18 @@ public:
     ~SdlTextRasterizer() override {
         for (auto& [size, font] : m_Fonts) {
             if (font) {
-                TTF_CloseFont(font);
+                m_Ttf->closeFont(font);
             }
         }
-        if (m_Started) {
-            TTF_Quit();
+        if (m_Ttf) {
+            m_Ttf->quit();
         }
     }
 
     Vector2 Measure(std::string_view text, int pixelSize) override {
         TTF_Font* font = Font(pixelSize);
         int w = 0, h = 0;
-        if (!font || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) {
+        if (!font || m_Ttf->sizeUtf8(font, std::string(text).c_str(), &w, &h) != 0) {
             return Vector2(0.55f * static_cast<float>(pixelSize) * static_cast<float>(text.size()),
                            static_cast<float>(pixelSize));
         }
@@ -84,9 +84,9 @@ public:
             return false;
         }
         SDL_Surface* surface =
-            TTF_RenderUTF8_Blended(font, std::string(text).c_str(), SDL_Color{255, 255, 255, 255});
+            m_Ttf->renderUtf8Blended(font, std::string(text).c_str(), SDL_Color{255, 255, 255, 255});
         if (!surface) {
-            error = TTF_GetError();
+            error = SDL_GetError();
             return false;
         }
         const bool done = ToRgba(surface, out, error);
@@ -100,17 +100,24 @@ private:
         if (auto it = m_Fonts.find(pixelSize); it != m_Fonts.end()) {
             return it->second;
         }
-        if (!m_Started) {
-            if (TTF_Init() != 0) {
-                m_Error = TTF_GetError();
-                Debug::LogError(std::string("Text: SDL2_ttf does not start: ") + m_Error);
-                return m_Fonts[pixelSize] = nullptr;
+        if (!m_Ttf && !m_Failed) {
+            const SdlTtfLibrary* ttf = SdlTtfLibrary::Get(m_Error);
+            if (ttf && ttf->init() != 0) {
+                m_Error = SDL_GetError();
+                ttf = nullptr;
             }
-            m_Started = true;
+            if (!ttf) {
+                Debug::LogError(std::string("Text: SDL2_ttf does not start: ") + m_Error);
+                m_Failed = true;
+            }
+            m_Ttf = ttf;
         }
-        TTF_Font* font = TTF_OpenFont(FONT_FILE, pixelSize);
+        if (!m_Ttf) {
+            return m_Fonts[pixelSize] = nullptr;
+        }
+        TTF_Font* font = m_Ttf->openFont(FONT_FILE, pixelSize);
         if (!font && !m_Warned) {
-            m_Error = TTF_GetError();
+            m_Error = SDL_GetError();
             Debug::LogError(std::string("Text: cannot open ") + FONT_FILE + " (" + m_Error +
                             "): the fonts-dejavu-core package provides it");
             m_Warned = true;
@@ -119,7 +126,8 @@ private:
     }
 
     std::map<int, TTF_Font*> m_Fonts;
-    bool m_Started = false;
+    const SdlTtfLibrary* m_Ttf = nullptr; // started (TTF_Init) once set
+    bool m_Failed = false;
     bool m_Warned = false;
     std::string m_Error;
 };
