@@ -6,8 +6,8 @@
 #include "engine/sdl/SdlTtfLibrary.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace Engine {
 namespace {
@@ -54,13 +54,14 @@ public:
     }
 };
 
+// One font, set to each size as it is asked for: a font opened per size parses the file and
+// builds its shaping tables again each time, most of the cost of a first frame's text, while a
+// size change only scales the outlines and empties the glyph cache.
 class SdlTextRasterizer : public ITextRasterizer {
 public:
     ~SdlTextRasterizer() override {
-        for (auto& [size, font] : m_Fonts) {
-            if (font) {
-                m_Ttf->closeFont(font);
-            }
+        if (m_Font) {
+            m_Ttf->closeFont(m_Font);
         }
         if (m_Ttf) {
             m_Ttf->quit();
@@ -95,40 +96,49 @@ public:
     }
 
 private:
+    // The font at `pixelSize`; nullptr when there is none (said once).
     TTF_Font* Font(int pixelSize) {
         pixelSize = std::max(1, pixelSize);
-        if (auto it = m_Fonts.find(pixelSize); it != m_Fonts.end()) {
-            return it->second;
-        }
-        if (!m_Ttf && !m_Failed) {
-            const SdlTtfLibrary* ttf = SdlTtfLibrary::Get(m_Error);
-            if (ttf && ttf->init() != 0) {
-                m_Error = SDL_GetError();
-                ttf = nullptr;
+        if (m_Font) {
+            if (pixelSize != m_Size) {
+                if (m_Ttf->setFontSize(m_Font, pixelSize) != 0) {
+                    m_Error = SDL_GetError();
+                    return nullptr;
+                }
+                m_Size = pixelSize;
             }
-            if (!ttf) {
-                Debug::LogError(std::string("Text: SDL2_ttf does not start: ") + m_Error);
-                m_Failed = true;
-            }
-            m_Ttf = ttf;
+            return m_Font;
         }
-        if (!m_Ttf) {
-            return m_Fonts[pixelSize] = nullptr;
+        if (m_Failed) {
+            return nullptr;
         }
-        TTF_Font* font = m_Ttf->openFont(FONT_FILE, pixelSize);
-        if (!font && !m_Warned) {
+        m_Failed = true; // until the font is open
+        const SdlTtfLibrary* ttf = SdlTtfLibrary::Get(m_Error);
+        if (ttf && ttf->init() != 0) {
+            m_Error = SDL_GetError();
+            ttf = nullptr;
+        }
+        if (!ttf) {
+            Debug::LogError(std::string("Text: SDL2_ttf does not start: ") + m_Error);
+            return nullptr;
+        }
+        m_Ttf = ttf;
+        m_Font = m_Ttf->openFont(FONT_FILE, pixelSize);
+        if (!m_Font) {
             m_Error = SDL_GetError();
             Debug::LogError(std::string("Text: cannot open ") + FONT_FILE + " (" + m_Error +
                             "): the fonts-dejavu-core package provides it");
-            m_Warned = true;
+            return nullptr;
         }
-        return m_Fonts[pixelSize] = font;
+        m_Size = pixelSize;
+        m_Failed = false;
+        return m_Font;
     }
 
-    std::map<int, TTF_Font*> m_Fonts;
     const SdlTtfLibrary* m_Ttf = nullptr; // started (TTF_Init) once set
+    TTF_Font* m_Font = nullptr;
+    int m_Size = 0;
     bool m_Failed = false;
-    bool m_Warned = false;
     std::string m_Error;
 };
 

@@ -36,6 +36,7 @@ Loaded Load() {
     Bind(h, l.api.quit, "TTF_Quit", l.error);
     Bind(h, l.api.openFont, "TTF_OpenFont", l.error);
     Bind(h, l.api.closeFont, "TTF_CloseFont", l.error);
+    Bind(h, l.api.setFontSize, "TTF_SetFontSize", l.error);
     Bind(h, l.api.sizeUtf8, "TTF_SizeUTF8", l.error);
     Bind(h, l.api.renderUtf8Blended, "TTF_RenderUTF8_Blended", l.error);
     return l;

@@ -13,6 +13,7 @@ struct SdlTtfLibrary {
     decltype(&::TTF_Quit) quit = nullptr;
     decltype(&::TTF_OpenFont) openFont = nullptr;
     decltype(&::TTF_CloseFont) closeFont = nullptr;
+    decltype(&::TTF_SetFontSize) setFontSize = nullptr;
     decltype(&::TTF_SizeUTF8) sizeUtf8 = nullptr;
     decltype(&::TTF_RenderUTF8_Blended) renderUtf8Blended = nullptr;
 
