@@ -22,7 +22,6 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/sdl/Backend.h"
 #include "engine/sdl/SdlGraphics.h"
-#include "engine/sdl/SdlTtfLibrary.h"
 
 #include <fstream>
 #include <sstream>
@@ -284,9 +283,9 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     if (title.registerComponents) {
         title.registerComponents();
     }
-    // After the registrations, which start the secure store's key derivation: a thread started
-    // while the text library maps would wait for the loader's lock.
-    SdlTtfLibrary::Preload();
+    // Beside the scene's loading. Its worker holds the loader's lock while it maps the library:
+    // after the registrations, whose own workers (the secure store's key derivation) start first.
+    PreloadSdlText();
     SceneManager::SetBuildScenes({scene});
     int code = 0;
     try {

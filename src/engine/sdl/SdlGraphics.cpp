@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstring>
+#include <future>
 
 namespace Engine {
 namespace {
@@ -54,17 +55,68 @@ public:
     }
 };
 
+// The library started and the font open, or why not.
+struct OpenedFont {
+    const SdlTtfLibrary* ttf = nullptr; // started (TTF_Init) once set
+    TTF_Font* font = nullptr;
+    int size = 0;
+    std::string error;
+};
+
+OpenedFont OpenFont(int pixelSize) {
+    OpenedFont opened;
+    const SdlTtfLibrary* ttf = SdlTtfLibrary::Get(opened.error);
+    if (ttf && ttf->init() != 0) {
+        opened.error = SDL_GetError();
+        ttf = nullptr;
+    }
+    if (!ttf) {
+        opened.error = "SDL2_ttf does not start: " + opened.error;
+        return opened;
+    }
+    opened.ttf = ttf;
+    opened.font = ttf->openFont(FONT_FILE, pixelSize);
+    if (!opened.font) {
+        opened.error = std::string("cannot open ") + FONT_FILE + " (" + SDL_GetError() +
+                       "): the fonts-dejavu-core package provides it";
+    }
+    opened.size = pixelSize;
+    return opened;
+}
+
 // One font, set to each size as it is asked for: a font opened per size parses the file and
 // builds its shaping tables again each time, most of the cost of a first frame's text, while a
 // size change only scales the outlines and empties the glyph cache.
 class SdlTextRasterizer : public ITextRasterizer {
 public:
     ~SdlTextRasterizer() override {
+        if (m_Pending.valid()) {
+            // Nothing is said this late: a preload no text asked for is only closed.
+            const OpenedFont opened = m_Pending.get();
+            m_Ttf = opened.ttf;
+            m_Font = opened.font;
+        }
         if (m_Font) {
             m_Ttf->closeFont(m_Font);
         }
         if (m_Ttf) {
             m_Ttf->quit();
+        }
+    }
+
+    // The library's mapping, the font's opening and a first shaping on a worker, beside the
+    // scene's loading; the font is handed back whole when text is first asked for, so one thread
+    // at a time uses it.
+    void Preload() {
+        if (!m_Font && !m_Failed && !m_Pending.valid()) {
+            m_Pending = std::async(std::launch::async, [] {
+                OpenedFont opened = OpenFont(PRELOAD_SIZE);
+                int w = 0, h = 0;
+                if (opened.font) {
+                    opened.ttf->sizeUtf8(opened.font, "Level 0123456789/ ABCDEFGHIJKLMNOPQRSTUVWXYZ", &w, &h);
+                }
+                return opened;
+            });
         }
     }
 
@@ -96,45 +148,48 @@ public:
     }
 
 private:
+    static constexpr int PRELOAD_SIZE = 32;
+
+    // Takes the font a preload opened, waiting for it; false when there is none.
+    bool Adopt() {
+        if (!m_Pending.valid()) {
+            return false;
+        }
+        Take(m_Pending.get());
+        return true;
+    }
+
+    void Take(OpenedFont opened) {
+        m_Ttf = opened.ttf;
+        m_Font = opened.font;
+        m_Size = opened.size;
+        m_Failed = !m_Font;
+        if (m_Failed) {
+            m_Error = opened.error;
+            Debug::LogError("Text: " + m_Error);
+        }
+    }
+
     // The font at `pixelSize`; nullptr when there is none (said once).
     TTF_Font* Font(int pixelSize) {
         pixelSize = std::max(1, pixelSize);
-        if (m_Font) {
-            if (pixelSize != m_Size) {
-                if (m_Ttf->setFontSize(m_Font, pixelSize) != 0) {
-                    m_Error = SDL_GetError();
-                    return nullptr;
-                }
-                m_Size = pixelSize;
-            }
-            return m_Font;
+        if (!m_Font && !m_Failed && !Adopt()) {
+            Take(OpenFont(pixelSize));
         }
-        if (m_Failed) {
-            return nullptr;
-        }
-        m_Failed = true; // until the font is open
-        const SdlTtfLibrary* ttf = SdlTtfLibrary::Get(m_Error);
-        if (ttf && ttf->init() != 0) {
-            m_Error = SDL_GetError();
-            ttf = nullptr;
-        }
-        if (!ttf) {
-            Debug::LogError(std::string("Text: SDL2_ttf does not start: ") + m_Error);
-            return nullptr;
-        }
-        m_Ttf = ttf;
-        m_Font = m_Ttf->openFont(FONT_FILE, pixelSize);
         if (!m_Font) {
-            m_Error = SDL_GetError();
-            Debug::LogError(std::string("Text: cannot open ") + FONT_FILE + " (" + m_Error +
-                            "): the fonts-dejavu-core package provides it");
             return nullptr;
         }
-        m_Size = pixelSize;
-        m_Failed = false;
+        if (pixelSize != m_Size) {
+            if (m_Ttf->setFontSize(m_Font, pixelSize) != 0) {
+                m_Error = SDL_GetError();
+                return nullptr;
+            }
+            m_Size = pixelSize;
+        }
         return m_Font;
     }
 
+    std::future<OpenedFont> m_Pending;
     const SdlTtfLibrary* m_Ttf = nullptr; // started (TTF_Init) once set
     TTF_Font* m_Font = nullptr;
     int m_Size = 0;
@@ -142,14 +197,24 @@ private:
     std::string m_Error;
 };
 
+std::shared_ptr<SdlTextRasterizer> TheText() {
+    static const auto text = std::make_shared<SdlTextRasterizer>();
+    return text;
+}
+
 } // namespace
 
 void InstallSdlGraphics() {
     static const bool s_Installed = [] {
-        Graphics::InstallDecoders(std::make_shared<SdlImageDecoder>(), std::make_shared<SdlTextRasterizer>());
+        Graphics::InstallDecoders(std::make_shared<SdlImageDecoder>(), TheText());
         return true;
     }();
     (void)s_Installed;
+}
+
+void PreloadSdlText() {
+    InstallSdlGraphics();
+    TheText()->Preload();
 }
 
 } // namespace Engine

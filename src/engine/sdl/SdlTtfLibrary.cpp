@@ -1,8 +1,6 @@
 #include "engine/sdl/SdlTtfLibrary.h"
 
 #include <dlfcn.h>
-#include <future>
-#include <mutex>
 
 namespace Engine {
 namespace {
@@ -42,26 +40,10 @@ Loaded Load() {
     return l;
 }
 
-std::mutex s_Mutex;
-// Destroyed at exit after the last wait on it: a preload no frame asked for is joined there.
-std::shared_future<Loaded> s_Load;
-
-std::shared_future<Loaded> Start(std::launch how) {
-    std::lock_guard lock(s_Mutex);
-    if (!s_Load.valid()) {
-        s_Load = std::async(how, &Load).share();
-    }
-    return s_Load;
-}
-
 } // namespace
 
-void SdlTtfLibrary::Preload() {
-    Start(std::launch::async);
-}
-
 const SdlTtfLibrary* SdlTtfLibrary::Get(std::string& error) {
-    static const Loaded loaded = Start(std::launch::deferred).get(); // thread-safe once
+    static const Loaded loaded = Load(); // thread-safe once
     if (!loaded.error.empty()) {
         error = loaded.error;
         return nullptr;
