@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <future>
 
@@ -17,6 +18,27 @@ constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 
 // Any surface into tightly packed RGBA rows.
 bool ToRgba(SDL_Surface* surface, PixelImage& out, std::string& error) {
+    // Rendered text comes as ARGB words: their bytes reordered here, without the general blit
+    // and the surface it converts into.
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
+        out.width = surface->w;
+        out.height = surface->h;
+        out.rgba.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4);
+        uint8_t* to = out.rgba.data();
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                static_cast<size_t>(y) *
+                                                                    static_cast<size_t>(surface->pitch));
+            for (int x = 0; x < surface->w; ++x, to += 4) {
+                const uint32_t argb = row[x];
+                to[0] = static_cast<uint8_t>(argb >> 16);
+                to[1] = static_cast<uint8_t>(argb >> 8);
+                to[2] = static_cast<uint8_t>(argb);
+                to[3] = static_cast<uint8_t>(argb >> 24);
+            }
+        }
+        return true;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) {
         error = SDL_GetError();
