@@ -51,6 +51,11 @@ void AudioMixer::Pump(double seconds, bool manualClock) {
 }
 
 void AudioMixer::Mix(int frames) {
+    if (m_Sources.empty() && !m_Sink) {
+        // Silence into the null device: only the clock moves.
+        m_Consumed += frames;
+        return;
+    }
     m_Buffer.assign(static_cast<std::size_t>(frames) * CHANNELS, 0.0f);
     for (IAudioSource* source : m_Sources) {
         source->MixInto(m_Buffer.data(), frames);

@@ -131,16 +131,16 @@ const TextureInfo& Graphics::Kit(std::string_view name, float pixels) {
     return m_Kit.emplace(m_Probe, info).first->second;
 }
 
-void Graphics::AddSliced(DrawList& list, const TextureInfo& texture, RectF dest, float corner, Color tint) {
+void Graphics::AddSliced(DrawList& list, const TextureInfo& texture, const RectF& dest, float corner,
+                         const Color& tint) {
+    const SliceBorder& b = texture.slice;
+    if (!b || texture.width <= 0 || texture.height <= 0 || corner <= 0) {
+        list.AddQuad(texture.handle, dest, tint);
+        return;
+    }
     Quad quad;
     quad.texture = texture.handle;
     quad.tint = tint;
-    const SliceBorder& b = texture.slice;
-    if (!b || texture.width <= 0 || texture.height <= 0 || corner <= 0) {
-        quad.dest = dest;
-        list.AddQuad(quad);
-        return;
-    }
     // Every edge keeps the texture's proportions to the left border; all shrink together when the
     // rectangle is too small for them.
     float k = corner / static_cast<float>(b.left);

@@ -65,7 +65,8 @@ public:
 
     // Appends `texture` in `dest` (draw space), its sliced edges `corner` pixels wide on screen
     // (at most half the rectangle's side) and the rest stretched; unsliced textures stretch whole.
-    static void AddSliced(DrawList& list, const TextureInfo& texture, RectF dest, float corner, Color tint);
+    static void AddSliced(DrawList& list, const TextureInfo& texture, const RectF& dest, float corner,
+                          const Color& tint);
 
     // Once a frame: text textures not drawn for a while are let go (labels that change often).
     void EndFrame();

@@ -5,6 +5,7 @@
 // end scales them to its output. Main thread only.
 #include "engine/core/Vector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -56,33 +57,76 @@ public:
     };
 
     void Clear() {
-        m_Commands.clear();
-        m_Quads.clear();
+        m_CommandCount = 0;
+        m_QuadCount = 0;
         m_Texts.clear();
         m_Bytes.clear();
     }
-    void AddQuad(const Quad& quad) {
-        m_Commands.push_back({Kind::Quad, static_cast<uint32_t>(m_Quads.size())});
-        m_Quads.push_back(quad);
+    void AddQuad(const Quad& quad) { NewQuad() = quad; }
+    // A default quad appended for the caller to fill in place: no quad built aside and copied.
+    Quad& NewQuad() {
+        Quad& quad = Append();
+        quad = Quad{};
+        return quad;
+    }
+    // The commonest quad, the whole texture upright, each field written once.
+    void AddQuad(TextureHandle texture, const RectF& dest, const Color& tint) {
+        if (m_QuadCount == m_QuadRoom || m_CommandCount == m_CommandRoom) [[unlikely]] {
+            // Last in its caller, so the common path keeps no registers across a call.
+            return AddQuadGrowing(texture, dest, tint);
+        }
+        Quad& quad = Append();
+        quad.texture = texture;
+        quad.dest = dest;
+        quad.source = {0, 0, 1, 1};
+        quad.tint = tint;
+        quad.rotationDegrees = 0;
     }
     void AddText(std::string_view text, Vector2 position, float size, Color color) {
-        m_Commands.push_back({Kind::Text, static_cast<uint32_t>(m_Texts.size())});
+        AddCommand(Kind::Text, static_cast<uint32_t>(m_Texts.size()));
         m_Texts.push_back({static_cast<uint32_t>(m_Bytes.size()), static_cast<uint32_t>(text.size()),
                            position, size, color});
         m_Bytes.append(text);
     }
 
-    std::span<const Command> Commands() const { return m_Commands; }
+    std::span<const Command> Commands() const { return {m_Commands.data(), m_CommandCount}; }
     const Quad& QuadAt(uint32_t index) const { return m_Quads[index]; }
     const TextRun& TextAt(uint32_t index) const { return m_Texts[index]; }
     std::string_view TextOf(const TextRun& run) const {
         return std::string_view(m_Bytes).substr(run.offset, run.length);
     }
-    bool Empty() const { return m_Commands.empty(); }
+    bool Empty() const { return m_CommandCount == 0; }
 
 private:
+    // Commands and quads are written into storage kept from frame to frame, which grows out of
+    // line: a frame's many appends are a store each.
+    Quad& Append() {
+        if (m_QuadCount == m_QuadRoom) [[unlikely]] {
+            m_QuadRoom = Grow(m_Quads);
+        }
+        AddCommand(Kind::Quad, m_QuadCount);
+        return m_Quads.data()[m_QuadCount++];
+    }
+    void AddCommand(Kind kind, uint32_t index) {
+        if (m_CommandCount == m_CommandRoom) [[unlikely]] {
+            m_CommandRoom = Grow(m_Commands);
+        }
+        m_Commands.data()[m_CommandCount++] = {kind, index};
+    }
+    [[gnu::noinline]] void AddQuadGrowing(TextureHandle texture, const RectF& dest, const Color& tint) {
+        m_QuadRoom = Grow(m_Quads);
+        m_CommandRoom = Grow(m_Commands);
+        AddQuad(texture, dest, tint);
+    }
+    template <typename T> [[gnu::noinline]] static uint32_t Grow(std::vector<T>& storage) {
+        storage.resize(std::max<size_t>(64, storage.size() * 2));
+        return static_cast<uint32_t>(storage.size());
+    }
+
     std::vector<Command> m_Commands;
+    uint32_t m_CommandCount = 0, m_CommandRoom = 0;
     std::vector<Quad> m_Quads;
+    uint32_t m_QuadCount = 0, m_QuadRoom = 0;
     std::vector<TextRun> m_Texts;
     std::string m_Bytes;
 };

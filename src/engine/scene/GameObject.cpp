@@ -125,6 +125,7 @@ void GameObject::SetParent(GameObject* parent) {
     } else {
         m_Scene->m_Roots.push_back(self);
     }
+    World::Get().NoteTreeChange();
     if (was != activeInHierarchy()) {
         World::Get().OnActiveChanged(*this, was);
     }

@@ -30,6 +30,7 @@ World& World::Get() {
 
 GameObject& World::CreateGameObject(std::string name, GameObject* parent) {
     TOVIK_ASSERT_MAIN_THREAD("World::CreateGameObject");
+    NoteTreeChange();
     auto go = std::make_shared<GameObject>(std::move(name));
     GameObject& ref = *go;
     if (parent) {
@@ -183,6 +184,7 @@ void World::ResumeActivation() {
 // ---- lifecycle -------------------------------------------------------------------------------
 
 void World::OnAttached(Component& component) {
+    NoteTreeChange();
     uint32_t slot;
     if (!m_FreeSlots.empty()) {
         slot = m_FreeSlots.back();
@@ -257,6 +259,7 @@ void World::Sleep(GameObject& object) {
 }
 
 void World::OnActiveChanged(GameObject& object, bool wasActiveInHierarchy) {
+    NoteTreeChange();
     bool now = object.activeInHierarchy();
     if (now && !wasActiveInHierarchy) {
         Wake(object);
@@ -266,6 +269,7 @@ void World::OnActiveChanged(GameObject& object, bool wasActiveInHierarchy) {
 }
 
 void World::OnEnabledChanged(Component& component) {
+    NoteTreeChange();
     GameObject* go = component.m_GameObject;
     if (!go || !go->activeInHierarchy() || !component.m_AwakeCalled || component.IsDestroyed()) {
         return;

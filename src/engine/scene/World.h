@@ -147,6 +147,12 @@ public:
     // Destroys everything and forgets all state (end of run, between tests).
     void Shutdown();
 
+    // Bumped whenever the object tree changes shape: an object or component added or gone, an
+    // object moved or switched on or off, a component enabled or disabled. What caches a walk of
+    // the tree compares it to see whether the walk still holds.
+    uint64_t TreeVersion() const { return m_TreeVersion; }
+    void NoteTreeChange() { ++m_TreeVersion; }
+
     // Lifecycle plumbing used by GameObject and Component.
     void OnAttached(Component& component);
     void OnActiveChanged(GameObject& object, bool wasActiveInHierarchy);
@@ -303,6 +309,7 @@ private:
     std::unique_ptr<Physics2D> m_Physics;
     std::unique_ptr<ObjectPools> m_Pools;
     int m_NextHookId = 1;
+    uint64_t m_TreeVersion = 0;
 };
 
 // Shorthands in the engine's usual spelling.

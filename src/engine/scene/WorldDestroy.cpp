@@ -30,6 +30,7 @@ void World::DestroyImmediate(Object* object) {
 }
 
 void World::DestroyNow(Object* object) {
+    NoteTreeChange();
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         std::shared_ptr<GameObject> holder;
         Detach(*go, holder);
@@ -66,6 +67,7 @@ void World::DestroyNow(Object* object) {
 }
 
 void World::Detach(GameObject& object, std::shared_ptr<GameObject>& holder) {
+    NoteTreeChange();
     auto* siblings = object.m_Parent ? &object.m_Parent->m_Children
                                      : (object.m_Scene ? &object.m_Scene->m_Roots : nullptr);
     if (!siblings) {
@@ -83,6 +85,7 @@ void World::DestroyObjectTree(GameObject& object, std::vector<std::shared_ptr<Ob
     if (object.IsDestroyed()) {
         return;
     }
+    NoteTreeChange();
     // Switch off first, children after their parent, as a deactivation would.
     for (auto& c : std::vector<std::shared_ptr<Component>>(object.m_Components)) {
         if (!c->IsDestroyed() && c->m_EnableCalled) {

@@ -151,6 +151,7 @@ uint32_t TweenManager::NewSlot(Kind kind) {
     s.used = true;
     s.kind = kind;
     s.skipFrame = m_Updating;
+    m_MadeInPass = m_MadeInPass || m_Updating;
     return index;
 }
 
@@ -255,7 +256,10 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             continue;
         }
         const auto index = static_cast<uint32_t>(i);
-        if (!TargetsAlive(index)) {
+        // A single tween's targets are checked here; a sequence's steps by the walk.
+        const bool alive = s.children.empty() ? (!s.hasTarget || s.target) && (!s.hasLink || s.link)
+                                              : TargetsAlive(index);
+        if (!alive) {
             KillSlot(index, false);
             continue;
         }
@@ -264,8 +268,11 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             Complete(index);
         }
     }
-    for (auto& s : m_Slots) {
-        s.skipFrame = false;
+    if (m_MadeInPass) {
+        m_MadeInPass = false;
+        for (auto& s : m_Slots) {
+            s.skipFrame = false;
+        }
     }
     m_Updating = false;
     --m_Busy;
@@ -286,7 +293,7 @@ bool TweenManager::Show(uint32_t index, double time, bool forceEnd) {
         // Not reached yet; a step that played before (a restarted or yoyo sequence) goes back
         // to its start.
         if (s.started && s.kind == Kind::Value) {
-            ApplyValue(index, 0.0f);
+            ApplyValue(s, 0.0f);
         }
         return false;
     }
@@ -331,7 +338,7 @@ bool TweenManager::Show(uint32_t index, double time, bool forceEnd) {
 
     switch (s.kind) {
     case Kind::Value:
-        ApplyValue(index, static_cast<float>(fraction));
+        ApplyValue(s, static_cast<float>(fraction));
         break;
     case Kind::Interval:
         break;
@@ -381,8 +388,7 @@ bool TweenManager::Show(uint32_t index, double time, bool forceEnd) {
     return finished;
 }
 
-void TweenManager::ApplyValue(uint32_t index, float fraction) {
-    Slot& s = m_Slots[index];
+void TweenManager::ApplyValue(Slot& s, float fraction) {
     const float eased = EaseValue(s.ease, fraction);
     const Vector3 value = s.from + (s.to - s.from) * eased;
     if (s.write) {
@@ -518,6 +524,7 @@ void TweenManager::Clear() {
     m_NeedSweep = false;
     m_Busy = 0;
     m_Updating = false;
+    m_MadeInPass = false;
 }
 
 // ---- shorthands ------------------------------------------------------------------------------

@@ -117,7 +117,10 @@ private:
     static constexpr uint32_t NONE = UINT32_MAX;
 
     struct Slot {
+        // What every pass reads of every slot first, together at the front.
         uint32_t generation = 0;
+        uint32_t parent = NONE;
+        std::vector<uint32_t> children;
         bool used = false;
         bool killed = false;
         bool started = false;
@@ -147,8 +150,6 @@ private:
         std::function<void(float)> setter;
         std::function<void()> onComplete;
         std::string id;
-        uint32_t parent = NONE;
-        std::vector<uint32_t> children;
     };
 
     uint32_t NewSlot(Kind kind);
@@ -161,7 +162,7 @@ private:
     bool Show(uint32_t index, double time, bool forceEnd);
     void ResetFired(uint32_t index);
     static double CycleLength(const Slot& slot);
-    void ApplyValue(uint32_t index, float fraction);
+    void ApplyValue(Slot& slot, float fraction);
     void Complete(uint32_t index);
     void KillSlot(uint32_t index, bool complete);
     void Sweep();
@@ -173,6 +174,7 @@ private:
     int m_Busy = 0; // inside a pass or a callback: slots are freed when it ends
     bool m_Updating = false;
     bool m_NeedSweep = false;
+    bool m_MadeInPass = false; // a slot made during the pass waits for the next: cleared after it
 };
 
 // The tweens the framework uses, on the engine's manager.

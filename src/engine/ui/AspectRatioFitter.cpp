@@ -44,7 +44,9 @@ void AspectRatioFitter::UpdateRect() {
         rect->ForceUpdateRect();
     } else {
         Apply(*rect, rect->m_ParentRect);
-        rect->Place(rect->m_ParentToScreen, rect->m_ParentRect);
+        const Vector3 scale = rect->gameObject().transform().localScale;
+        RectTransform::Placement placed;
+        rect->Place(rect->m_ParentToScreen, rect->m_ParentRect, {scale.x, scale.y}, placed);
     }
 }
 

@@ -1,16 +1,18 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/render/Graphics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
 
-RectTransform* Graphic::GetRectTransform() const {
-    return GetComponent<RectTransform>();
+TextureHandle GraphicDraw::FetchWhite() const {
+    m_White = gfx.White();
+    return m_White;
 }
 
-Color Graphic::DrawColor(float alpha) const {
-    return Color{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * alpha};
+RectTransform* Graphic::GetRectTransform() const {
+    return GetComponent<RectTransform>();
 }
 
 } // namespace Engine

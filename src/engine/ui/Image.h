@@ -19,9 +19,14 @@ public:
     // quarter of the shorter side.
     float cornerRadius = 0;
 
-    void Draw(DrawList& list, const Rect& screenRect, float pixelScale, float alpha) override;
+    void Draw(const GraphicDraw& to, const Rect& screenRect, float pixelScale, float alpha) override;
 
     BOOST_DESCRIBE_CLASS(Image, (Graphic), (sprite, preserveAspect, pressedSprite, cornerRadius), (), ())
+
+private:
+    // Kept out of Draw, so a plain rectangle's call stays light.
+    [[gnu::noinline]] void DrawSprite(const GraphicDraw& to, const Rect& r, float pixelScale, float alpha);
+    [[gnu::noinline]] void DrawFirstWhite(const GraphicDraw& to, const Rect& r, float pixelScale, float alpha);
 };
 
 } // namespace Engine

@@ -6,7 +6,9 @@
 #include "engine/scene/Component.h"
 #include "engine/core/Vector.h"
 
+#include <algorithm>
 #include <boost/describe.hpp>
+#include <cmath>
 
 namespace Engine {
 
@@ -27,7 +29,11 @@ struct Affine2 {
     Vector2 offset;
     Vector2 scale{1, 1};
     Vector2 Apply(Vector2 p) const { return {offset.x + scale.x * p.x, offset.y + scale.y * p.y}; }
-    Rect Apply(const Rect& r) const;
+    Rect Apply(const Rect& r) const {
+        const Vector2 a = Apply(r.Min());
+        const Vector2 b = Apply(r.Max());
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
     Vector2 Inverse(Vector2 p) const;
 };
 
@@ -63,7 +69,32 @@ public:
 private:
     friend class Canvas;
     friend class AspectRatioFitter;
-    void Place(const Affine2& parentToScreen, const Rect& parentRect);
+    // The rectangle and its frame, from the parent's, into `out` and kept here. Inline, so the
+    // canvas hands the results on to the children without reading back what it has just written.
+    struct Placement {
+        Affine2 toScreen;
+        Rect rect;
+        Rect screenRect;
+    };
+    void Place(const Affine2 parentToScreen, const Rect parentRect, Vector2 scale, Placement& out) {
+        m_ParentToScreen = parentToScreen;
+        m_ParentRect = parentRect;
+        const Vector2 lo(parentRect.x + anchorMin.x * parentRect.width, parentRect.y + anchorMin.y * parentRect.height);
+        const Vector2 hi(parentRect.x + anchorMax.x * parentRect.width, parentRect.y + anchorMax.y * parentRect.height);
+        const Vector2 size((hi.x - lo.x) + sizeDelta.x, (hi.y - lo.y) + sizeDelta.y);
+        // The anchored position moves the pivot from its place between the anchors.
+        const Vector2 pivotAt(lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x,
+                              lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y);
+        out.rect = {pivotAt.x - size.x * pivot.x, pivotAt.y - size.y * pivot.y, size.x, size.y};
+        // The local scale acts about the pivot, on the element and everything under it.
+        const Vector2 offset(pivotAt.x - scale.x * pivotAt.x, pivotAt.y - scale.y * pivotAt.y);
+        out.toScreen.scale = {parentToScreen.scale.x * scale.x, parentToScreen.scale.y * scale.y};
+        out.toScreen.offset = parentToScreen.Apply(offset);
+        out.screenRect = out.toScreen.Apply(out.rect);
+        m_Rect = out.rect;
+        m_ToScreen = out.toScreen;
+        m_ScreenRect = out.screenRect;
+    }
 
     Rect m_Rect;
     Rect m_ScreenRect;

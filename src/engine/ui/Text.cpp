@@ -1,6 +1,5 @@
 #include "engine/ui/Text.h"
 
-#include "engine/core/Application.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
@@ -69,7 +68,7 @@ int Text::Measured(float width, float height, float pixelScale, Vector2* drawn) 
     return 0;
 }
 
-void Text::Draw(DrawList& list, const Rect& r, float pixelScale, float alpha) {
+void Text::Draw(const GraphicDraw& to, const Rect& r, float pixelScale, float alpha) {
     const Color c = DrawColor(alpha);
     if (c.a <= 0 || text.empty()) {
         return;
@@ -78,7 +77,7 @@ void Text::Draw(DrawList& list, const Rect& r, float pixelScale, float alpha) {
     if (pixels <= 0) {
         return;
     }
-    const TextureInfo& info = Graphics::Current().TextTexture(text, pixels);
+    const TextureInfo& info = to.gfx.TextTexture(text, pixels);
     if (!info.handle) {
         return;
     }
@@ -92,7 +91,7 @@ void Text::Draw(DrawList& list, const Rect& r, float pixelScale, float alpha) {
     const int column = static_cast<int>(alignment) % 3; // left, centre, right
     const int row = static_cast<int>(alignment) / 3;    // upper, middle, lower
     const float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
-    const float top = static_cast<float>(Application::Screen().height) - (r.y + r.height); // draw space
+    const float top = to.screenHeight - (r.y + r.height); // draw space
     const float y = row == 0 ? top : row == 1 ? top + (r.height - h) / 2 : top + r.height - h;
     const float faceX = x + outline + std::max(0.0f, -sx), faceY = y + outline + std::max(0.0f, -sy);
     Quad quad;
@@ -102,7 +101,7 @@ void Text::Draw(DrawList& list, const Rect& r, float pixelScale, float alpha) {
         quad.dest = {std::round(faceX + dx), std::round(faceY + dy), static_cast<float>(info.width),
                      static_cast<float>(info.height)};
         quad.tint = tint;
-        list.AddQuad(quad);
+        to.list.AddQuad(quad);
     };
     const auto faded = [&](Color tint) {
         tint.a *= c.a;

@@ -39,7 +39,7 @@ public:
     // the drawn text's size in pixels (shadow and outline included).
     int FittedPixels(float width, float height, float pixelScale, Vector2* drawn = nullptr) const;
 
-    void Draw(DrawList& list, const Rect& screenRect, float pixelScale, float alpha) override;
+    void Draw(const GraphicDraw& to, const Rect& screenRect, float pixelScale, float alpha) override;
 
     BOOST_DESCRIBE_CLASS(Text, (Graphic),
                          (text, fontSize, style, alignment, shadowColor, shadowOffset, outlineColor, outlineWidth),

@@ -1,5 +1,7 @@
 #include "engine/ui/UISystem.h"
 
+#include "engine/core/Application.h"
+#include "engine/render/Graphics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
@@ -51,6 +53,7 @@ void UISystem::Layout() {
 }
 
 void UISystem::Draw(DrawList& list, SpriteSystem* world) {
+    const GraphicDraw to(list, Graphics::Current(), static_cast<float>(Application::Screen().height));
     for (Canvas* canvas : m_Order) {
         if (world) {
             // Under this canvas go those of a lower order; an equal order draws over it.
@@ -58,8 +61,7 @@ void UISystem::Draw(DrawList& list, SpriteSystem* world) {
         }
         for (const Canvas::Node& node : canvas->Nodes()) {
             if (node.rect) {
-                node.graphic->Draw(list, node.rect->ScreenRect(), std::abs(node.rect->ToScreen().scale.y),
-                                   node.alpha);
+                node.graphic->Draw(to, node.screenRect, node.pixelScale, node.alpha);
             }
         }
     }

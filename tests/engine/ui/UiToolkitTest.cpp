@@ -8,12 +8,18 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/null/NullRenderer.h"
+#include "engine/scene/World.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+#include "engine/scene/GameObject.h"
 
 #include <boost/describe.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -198,6 +204,120 @@ TEST_F(UiToolkit, ListenersFromSceneDataAndCodeRunInOrderAndGoTogether) {
     button->onClick.RemoveAllListeners();
     button->Press();
     EXPECT_EQ(Calls().size(), 2u) << "scene-bound listeners are removed too";
+}
+
+// A panel P holding A and B, C switched off, and D without an image: each image's red channel
+// names it (P 0.1, A 0.2, B 0.3, C 0.4, D 0.5), so a frame's quads read as the order drawn.
+constexpr const char* TREE_SCENE = R"({"objects": [
+  {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+   "children": [
+     {"name": "P", "components": [{"type": "RectTransform", "sizeDelta": [600, 600]},
+        {"type": "Image", "color": [0.1, 0, 0, 1]}],
+      "children": [
+        {"name": "A", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+           "pivot": [0, 0], "sizeDelta": [100, 100]}, {"type": "Image", "color": [0.2, 0, 0, 1]}]},
+        {"name": "B", "components": [{"type": "RectTransform", "sizeDelta": [50, 50]},
+           {"type": "Image", "color": [0.3, 0, 0, 1]}]}]},
+     {"name": "C", "active": false, "components": [{"type": "RectTransform"},
+        {"type": "Image", "color": [0.4, 0, 0, 1]}]},
+     {"name": "D", "components": [{"type": "RectTransform", "sizeDelta": [10, 10]}]}
+   ]}]})";
+
+class UiTree : public UiToolkit {
+protected:
+    UiTree() {
+        host.SetBackend(nullptr, &renderer);
+        host.LoadSceneString(TREE_SCENE);
+        host.Step();
+    }
+    ~UiTree() override { host.SetBackend(nullptr, nullptr); }
+    // The element a quad belongs to, by its red channel's tenths.
+    static char NameOf(const Engine::Quad& q) { return "?PABCD"[std::clamp<long>(std::lround(q.tint.r * 10), 0, 5)]; }
+    // The elements drawn by the last frame, in order.
+    std::string Drawn() {
+        std::string order;
+        const Engine::DrawList& list = Engine::World::Get().Draws();
+        for (const auto& command : list.Commands()) {
+            order += NameOf(list.QuadAt(command.index));
+        }
+        return order;
+    }
+    const Engine::Quad& Find(char name) {
+        static const Engine::Quad none;
+        const Engine::DrawList& list = Engine::World::Get().Draws();
+        for (const auto& command : list.Commands()) {
+            if (NameOf(list.QuadAt(command.index)) == name) {
+                return list.QuadAt(command.index);
+            }
+        }
+        ADD_FAILURE() << name << " was not drawn";
+        return none;
+    }
+    Engine::RectF QuadOf(char name) { return Find(name).dest; }
+    Engine::Color TintOf(char name) { return Find(name).tint; }
+    Engine::NullRenderer renderer;
+};
+
+// The canvas keeps its walk of the tree and its elements' rectangles between frames: every
+// change below must still show in the next frame's quads.
+TEST_F(UiTree, TheNextFrameShowsEveryChangeOfTheTree) {
+    EXPECT_EQ(Drawn(), "PAB");
+    auto* c = host.Find("Canvas/C");
+    auto* a = host.Find("Canvas/P/A");
+    auto* b = host.Find("Canvas/P/B");
+    c->SetActive(true);
+    host.Step();
+    EXPECT_EQ(Drawn(), "PABC") << "switched on";
+    b->SetParent(host.Find("Canvas"));
+    host.Step();
+    EXPECT_EQ(Drawn(), "PACB") << "moved to the end of the canvas";
+    b->SetParent(a);
+    host.Step();
+    EXPECT_EQ(Drawn(), "PABC") << "moved under A";
+    a->GetComponent<Engine::Image>()->SetEnabled(false);
+    host.Step();
+    EXPECT_EQ(Drawn(), "PBC") << "A's image switched off, its child still drawn";
+    host.Find("Canvas/D")->AddComponent<Engine::Image>().color = {0.5f, 0, 0, 1};
+    host.Step();
+    EXPECT_EQ(Drawn(), "PBCD") << "an image added";
+    Engine::World::Get().Destroy(c);
+    host.Step();
+    host.Step();
+    EXPECT_EQ(Drawn(), "PBD") << "destroyed";
+    a->SetActive(false);
+    host.Step();
+    EXPECT_EQ(Drawn(), "PD") << "a parent switched off takes its children";
+}
+
+TEST_F(UiTree, AnElementMovesWithEveryInputOfItsOwnAndOfItsParents) {
+    // On the 1080x1920 reference, P's 600x600 square is centred: x 240..840, y 660..1260 (draw
+    // space runs down from the top), A sits in its bottom-left corner, B in its centre.
+    EXPECT_EQ(QuadOf('A'), (Engine::RectF{240, 1160, 100, 100}));
+    EXPECT_EQ(QuadOf('B'), (Engine::RectF{515, 935, 50, 50}));
+    RectOf("Canvas/P").anchoredPosition = {100, 0};
+    host.Step();
+    EXPECT_EQ(QuadOf('A'), (Engine::RectF{340, 1160, 100, 100})) << "the parent moved";
+    RectOf("Canvas/P").sizeDelta = {800, 600};
+    host.Step();
+    EXPECT_EQ(QuadOf('A'), (Engine::RectF{240, 1160, 100, 100})) << "the parent grew";
+    RectOf("Canvas/P/A").anchoredPosition = {10, 20};
+    host.Step();
+    EXPECT_EQ(QuadOf('A'), (Engine::RectF{250, 1140, 100, 100})) << "its own position";
+    host.Find("Canvas/P")->transform().localScale = {0.5f, 0.5f, 1};
+    host.Step();
+    EXPECT_EQ(QuadOf('A'), (Engine::RectF{445, 1050, 50, 50})) << "the parent scaled about its pivot";
+    EXPECT_EQ(QuadOf('B'), (Engine::RectF{627.5f, 947.5f, 25, 25}));
+    auto& group = host.Find("Canvas/P")->AddComponent<Engine::CanvasGroup>();
+    host.Step();
+    group.alpha = 0.5f;
+    host.Step();
+    EXPECT_EQ(TintOf('A').a, 0.5f) << "a group's alpha, changed in place, reaches the children";
+    Engine::ScreenInfo screen;
+    screen.width = 540;
+    screen.height = 960;
+    Engine::Application::SetScreen(screen);
+    host.Step();
+    EXPECT_EQ(QuadOf('P'), (Engine::RectF{170, 330, 400, 300})) << "a new screen";
 }
 
 TEST_F(UiToolkit, BadBindingsFailTheLoadNamingTheField) {
