@@ -348,6 +348,31 @@ TEST_F(PlayerPrefsFile, InspectingLeavesABadFileAsItIsAndSaysWhy) {
     }
 }
 
+// A setting set to what the store already holds costs no write; one still to be saved, or
+// changed in kind, is written all the same.
+TEST_F(PlayerPrefsFile, SettingTheHeldValueWritesNothingButLosesNoPendingChange) {
+    PlayerPrefs::SetInt("held", 1);
+    PlayerPrefs::SetInt("kind", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    PlayerPrefs::SetInt("held", 2); // forces the log into being, so that a write would show in it
+    PlayerPrefs::SetInt("held", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string log = ReadFile(m_Dir / "settings.db-wal");
+    PlayerPrefs::SetInt("held", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(ReadFile(m_Dir / "settings.db-wal"), log) << "a save with nothing changed wrote to the file";
+
+    PlayerPrefs::SetInt("pending", 3);
+    PlayerPrefs::SetInt("pending", 3);
+    PlayerPrefs::SetFloat("kind", 1.0f);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("held"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("pending"), 3);
+    EXPECT_EQ(PlayerPrefs::KindOf("kind"), PlayerPrefs::Kind::Float);
+}
+
 TEST_F(PlayerPrefsFile, SavesGoThroughTheLogAndTheLogIsFoldedInAtClose) {
     PlayerPrefs::SetInt("a", 1);
     ASSERT_TRUE(PlayerPrefs::Save());

@@ -283,6 +283,9 @@ int GameRunner::Run(const std::string& program, const std::vector<std::string>& 
     if (title.registerComponents) {
         title.registerComponents();
     }
+    // Beside the scene's loading. Its worker holds the loader's lock while it maps the library:
+    // after the registrations, whose own workers (the secure store's key derivation) start first.
+    PreloadSdlText();
     SceneManager::SetBuildScenes({scene});
     int code = 0;
     try {

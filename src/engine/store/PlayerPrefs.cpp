@@ -302,6 +302,10 @@ void Set(std::string_view key, Value value) {
     auto it = s.values.find(key);
     if (it == s.values.end()) {
         s.values.emplace(std::string(key), std::move(value));
+    } else if (it->second == value) {
+        // The file holds it already, or a save still to come will: a start that sets what it
+        // found (a returning player's consent) costs no synced write.
+        return;
     } else {
         it->second = std::move(value);
     }

@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -147,6 +148,30 @@ TEST_F(Drawing, TextIsCachedPerStringAndSizeAndLetGoWhenNoLongerDrawn) {
         host.Step();
     }
     EXPECT_LT(gfx.TextCacheSize(), 260u) << "labels not drawn for a while are let go";
+}
+
+// One font serves every size: whichever size came before, a size measures and draws the same.
+TEST_F(Drawing, TextSizesAskedForInTurnMeasureAndDrawAsEachAlone) {
+    host.LoadSceneString(SCENE, "drawing");
+    host.Step();
+    Engine::Graphics& gfx = Engine::Graphics::Current();
+    const std::string text = "HITS 0/5";
+    std::map<int, Engine::Vector2> first;
+    for (int size : {48, 20, 33, 48, 20, 33}) {
+        SCOPED_TRACE(size);
+        const Engine::Vector2 measured = gfx.MeasureText(text, size);
+        if (auto [it, fresh] = first.emplace(size, measured); !fresh) {
+            EXPECT_EQ(measured.x, it->second.x);
+            EXPECT_EQ(measured.y, it->second.y);
+        }
+        // Drawn right after the other sizes were measured.
+        gfx.MeasureText(text, size == 20 ? 48 : 20);
+        const Engine::TextureInfo& drawn = gfx.TextTexture(text, size);
+        EXPECT_EQ(drawn.width, static_cast<int>(measured.x));
+        EXPECT_EQ(drawn.height, static_cast<int>(measured.y));
+    }
+    EXPECT_LT(first[20].x, first[33].x);
+    EXPECT_LT(first[33].x, first[48].x);
 }
 
 } // namespace
