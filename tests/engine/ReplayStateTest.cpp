@@ -160,22 +160,35 @@ TEST(ReplayState, AChangeUndoneWithinItsFrameLeavesNoTrace) {
 }
 
 // The same objects under the same parents in another order: the sums agree, the tree's walk on
-// the next summary frame does not.
+// the next summary frame does not, though the walk of frame 0 was kept until the tree changed.
 TEST(ReplayState, ChildrenInAnotherOrderShowOnTheNextSummaryFrame) {
-    const auto movedInOrder = [](bool xFirst) {
-        return [xFirst](HeadlessHost& h) {
-            GameObject& x = Engine::World::Get().CreateGameObject("X");
-            GameObject& y = Engine::World::Get().CreateGameObject("Y");
-            (xFirst ? x : y).SetParent(&Find(h, "B"));
-            (xFirst ? y : x).SetParent(&Find(h, "B"));
-        };
+    using Ordered = std::function<Change(bool)>;
+    const std::pair<const char*, Ordered> cases[] = {
+        {"made and moved under another",
+         [](bool xFirst) {
+             return [xFirst](HeadlessHost& h) {
+                 GameObject& x = Engine::World::Get().CreateGameObject("X");
+                 GameObject& y = Engine::World::Get().CreateGameObject("Y");
+                 (xFirst ? x : y).SetParent(&Find(h, "B"));
+                 (xFirst ? y : x).SetParent(&Find(h, "B"));
+             };
+         }},
+        {"roots kept across scene loads",
+         [](bool aFirst) {
+             return [aFirst](HeadlessHost& h) {
+                 Engine::DontDestroyOnLoad(Find(h, aFirst ? "A" : "B"));
+                 Engine::DontDestroyOnLoad(Find(h, aFirst ? "B" : "A"));
+             };
+         }},
     };
-    TestSupport::TempDir folder;
-    const auto file = folder / "run.tovik-replay";
-    ASSERT_EQ(RunFixture(file, true, movedInOrder(true)), "");
-    EXPECT_EQ(RunFixture(file, false, movedInOrder(true)), "");
-    const std::string divergence = RunFixture(file, false, movedInOrder(false));
-    EXPECT_EQ(divergence.find("the replay diverged at frame 60: 'objects' differs"), 0u) << divergence;
+    for (const auto& [what, inOrder] : cases) {
+        TestSupport::TempDir folder;
+        const auto file = folder / "run.tovik-replay";
+        ASSERT_EQ(RunFixture(file, true, inOrder(true)), "") << what;
+        EXPECT_EQ(RunFixture(file, false, inOrder(true)), "") << what;
+        const std::string divergence = RunFixture(file, false, inOrder(false));
+        EXPECT_EQ(divergence.find("the replay diverged at frame 60: 'objects' differs"), 0u) << what << ": " << divergence;
+    }
 }
 
 } // namespace

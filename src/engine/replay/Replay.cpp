@@ -204,7 +204,8 @@ uint64_t Mix(uint64_t x) {
 // The world's objects (by parent and name), own active flags and local places, each a sum of one
 // term per object kept up to date as the world reports changes: a frame's hash then costs what
 // changed, not what exists. Sums commute, so the same objects in the same states give the same
-// digest whatever order the changes came in; the tree's order is walked on summary frames.
+// digest whatever order the changes came in; the tree's order is walked on summary frames, and
+// only when the world's tree version says its shape has changed since the last walk.
 // Objects go by their instance numbers counted from the session's start, so that a replay in a
 // process that made other objects first (a test, a second run) still matches.
 class WorldDigest final : public ObjectWatcher {
@@ -224,6 +225,7 @@ public:
         }
         Leave();
         objects = active = places = 0;
+        m_TreeWalked = false;
         world.VisitObjects(true, [this](const GameObject& go) {
             Added(go);
             return true;
@@ -253,6 +255,30 @@ public:
     void Changing(const GameObject& go, ObjectChange what) override { Term(what) -= TermOf(go, what); }
     void Changed(const GameObject& go, ObjectChange what) override { Term(what) += TermOf(go, what); }
 
+    // The hash of the ids in the tree's order, kept while the tree's shape stays as it was.
+    uint64_t TreeOrder() {
+        const World& world = *m_World;
+        if (m_TreeWalked && m_TreeVersion == world.TreeVersion()) {
+            return m_TreeHash;
+        }
+        Hasher tree;
+        for (const auto& scene : world.Scenes()) {
+            for (const auto& root : scene->RootObjects()) {
+                Walk(tree, *root);
+            }
+        }
+        if (const Scene* persistent = world.PersistentScene()) {
+            for (const auto& root : persistent->RootObjects()) {
+                Walk(tree, *root);
+            }
+        }
+        m_TreeHash = tree.h;
+        m_TreeVersion = world.TreeVersion();
+        m_TreeWalked = true;
+        return m_TreeHash;
+    }
+
+private:
     // Ids in the tree's order, children after their parent.
     void Walk(Hasher& h, const GameObject& go) const {
         if (go.IsDestroyed()) {
@@ -264,7 +290,6 @@ public:
         }
     }
 
-private:
     uint64_t& Term(ObjectChange what) {
         return what == ObjectChange::Place ? places : what == ObjectChange::Active ? active : objects;
     }
@@ -296,6 +321,9 @@ private:
 
     int64_t m_Base;
     World* m_World = nullptr;
+    bool m_TreeWalked = false;
+    uint64_t m_TreeVersion = 0;
+    uint64_t m_TreeHash = 0;
 };
 
 void SummariseWorld(std::vector<uint64_t>& fields, WorldDigest& digest, int64_t frame) {
@@ -304,18 +332,7 @@ void SummariseWorld(std::vector<uint64_t>& fields, WorldDigest& digest, int64_t 
     World& world = World::Get();
     uint64_t objects = digest.objects;
     if (frame % SUMMARY_EVERY == 0) {
-        Hasher tree;
-        for (const auto& scene : world.Scenes()) {
-            for (const auto& root : scene->RootObjects()) {
-                digest.Walk(tree, *root);
-            }
-        }
-        if (const Scene* persistent = world.PersistentScene()) {
-            for (const auto& root : persistent->RootObjects()) {
-                digest.Walk(tree, *root);
-            }
-        }
-        objects ^= tree.h;
+        objects ^= digest.TreeOrder();
     }
     Hasher pointer;
     const Vector2 mouse = Input::MousePosition();
