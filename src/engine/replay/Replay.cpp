@@ -516,7 +516,10 @@ struct ReplaySession::Impl {
     PackedWriter out;
     bool headerWritten = false;
     std::string record; // the record being built
-    std::string entries;
+    // This frame's entries: written in place, most of them a few bytes each, several a frame;
+    // grown only when a frame holds more than any before it.
+    std::string entries = std::string(1024, '\0');
+    size_t entriesUsed = 0;
     uint64_t entryCount = 0;
     std::vector<uint64_t> lastFields;
     uint64_t lastFieldsVersion = ~0ull;
@@ -563,18 +566,29 @@ struct ReplaySession::Impl {
     }
 
     void Put(ReplayChannel channel, std::string_view payload) {
-        entries.push_back(static_cast<char>(channel));
-        PutText(entries, payload);
+        char head[11];
+        head[0] = static_cast<char>(channel);
+        const size_t n = 1 + EncodeVarint(head + 1, payload.size());
+        char* at = Room(n + payload.size());
+        std::memcpy(at, head, n);
+        std::memcpy(at + n, payload.data(), payload.size());
+        entriesUsed += n + payload.size();
         ++entryCount;
     }
     // The same for a payload of one varint, the most common, without a payload string.
     void PutVarintEntry(ReplayChannel channel, uint64_t v) {
-        char buf[12];
+        char* buf = Room(12);
         buf[0] = static_cast<char>(channel);
         const size_t n = EncodeVarint(buf + 2, v);
         buf[1] = static_cast<char>(n);
-        entries.append(buf, n + 2);
+        entriesUsed += n + 2;
         ++entryCount;
+    }
+    char* Room(size_t n) {
+        if (entriesUsed + n > entries.size()) {
+            entries.resize(std::max(entries.size() * 2, entriesUsed + n));
+        }
+        return entries.data() + entriesUsed;
     }
 
     void WriteFrame(RecordKind kind) {
@@ -583,8 +597,8 @@ struct ReplaySession::Impl {
         char head[11];
         head[0] = static_cast<char>(kind);
         record.append(head, 1 + EncodeVarint(head + 1, entryCount));
-        record.append(entries);
-        entries.clear();
+        record.append(entries.data(), entriesUsed);
+        entriesUsed = 0;
         entryCount = 0;
         if (kind == FRAME) {
             const bool summary = frame % SUMMARY_EVERY == 0 || s_FieldsVersion != lastFieldsVersion ||
