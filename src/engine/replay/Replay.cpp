@@ -516,7 +516,11 @@ struct ReplaySession::Impl {
     PackedWriter out;
     bool headerWritten = false;
     std::string record; // the record being built
-    std::string entries;
+    // This frame's entries: written in place, most of them a few bytes each, several a frame;
+    // grown only when a frame holds more than any before it.
+    static constexpr size_t HEAD_ROOM = 11;
+    std::string entries = std::string(1024, '\0');
+    size_t entriesUsed = HEAD_ROOM;
     uint64_t entryCount = 0;
     std::vector<uint64_t> lastFields;
     uint64_t lastFieldsVersion = ~0ull;
@@ -563,61 +567,74 @@ struct ReplaySession::Impl {
     }
 
     void Put(ReplayChannel channel, std::string_view payload) {
-        entries.push_back(static_cast<char>(channel));
-        PutText(entries, payload);
+        char head[11];
+        head[0] = static_cast<char>(channel);
+        const size_t n = 1 + EncodeVarint(head + 1, payload.size());
+        char* at = Room(n + payload.size());
+        std::memcpy(at, head, n);
+        std::memcpy(at + n, payload.data(), payload.size());
+        entriesUsed += n + payload.size();
         ++entryCount;
     }
     // The same for a payload of one varint, the most common, without a payload string.
     void PutVarintEntry(ReplayChannel channel, uint64_t v) {
-        char buf[12];
+        char* buf = Room(12);
         buf[0] = static_cast<char>(channel);
         const size_t n = EncodeVarint(buf + 2, v);
         buf[1] = static_cast<char>(n);
-        entries.append(buf, n + 2);
+        entriesUsed += n + 2;
         ++entryCount;
+    }
+    char* Room(size_t n) {
+        if (entriesUsed + n > entries.size()) {
+            entries.resize(std::max(entries.size() * 2, entriesUsed + n));
+        }
+        return entries.data() + entriesUsed;
     }
 
     void WriteFrame(RecordKind kind) {
         WriteHeader();
         std::string& record = out.Buffer();
-        char head[11];
-        head[0] = static_cast<char>(kind);
-        record.append(head, 1 + EncodeVarint(head + 1, entryCount));
-        record.append(entries);
-        entries.clear();
-        entryCount = 0;
+        bool summary = false;
         if (kind == FRAME) {
-            const bool summary = frame % SUMMARY_EVERY == 0 || s_FieldsVersion != lastFieldsVersion ||
-                                 lastFields.size() != fields.size();
-            // The hash, the flag and the fields go out in one piece: most frames, each field's
-            // XOR with the last is a zero byte.
-            char tail[8 + 1 + 10 + 10 * 24];
+            summary = frame % SUMMARY_EVERY == 0 || s_FieldsVersion != lastFieldsVersion ||
+                      lastFields.size() != fields.size();
+            // The hash, the flag and the fields follow the entries in the same buffer, so that the
+            // frame goes out in one piece: most frames, each field's XOR with the last is a zero byte.
+            char* tail = Room(8 + 1 + 10 + 10 * fields.size());
             const uint64_t hash = HashFields(fields);
             for (int i = 0; i < 8; ++i) {
                 tail[i] = static_cast<char>(hash >> (8 * i));
             }
             tail[8] = summary ? 1 : 0;
             size_t n = 9 + EncodeVarint(tail + 9, fields.size());
-            if (summary) {
-                record.append(tail, n);
-                if (lastFieldsVersion != s_FieldsVersion || fieldNames.size() != fields.size()) {
-                    fieldNames = FieldNames();
-                    lastFieldsVersion = s_FieldsVersion;
-                }
+            if (!summary) {
                 for (size_t i = 0; i < fields.size(); ++i) {
-                    PutText(record, fieldNames[i]);
-                    PutVarint(record, fields[i]);
-                }
-            } else {
-                for (size_t i = 0; i < fields.size(); ++i) {
-                    if (n + 10 > sizeof tail) {
-                        record.append(tail, n);
-                        n = 0;
-                    }
                     n += EncodeVarint(tail + n, fields[i] ^ lastFields[i]);
                 }
-                record.append(tail, n);
             }
+            entriesUsed += n;
+        }
+        // The record's kind and entry count go in the room left before the entries.
+        char head[HEAD_ROOM];
+        head[0] = static_cast<char>(kind);
+        const size_t h = 1 + EncodeVarint(head + 1, entryCount);
+        char* first = entries.data() + HEAD_ROOM - h;
+        std::memcpy(first, head, h);
+        record.append(first, entriesUsed - (HEAD_ROOM - h));
+        entriesUsed = HEAD_ROOM;
+        entryCount = 0;
+        if (summary) {
+            if (lastFieldsVersion != s_FieldsVersion || fieldNames.size() != fields.size()) {
+                fieldNames = FieldNames();
+                lastFieldsVersion = s_FieldsVersion;
+            }
+            for (size_t i = 0; i < fields.size(); ++i) {
+                PutText(record, fieldNames[i]);
+                PutVarint(record, fields[i]);
+            }
+        }
+        if (kind == FRAME) {
             // The next frame builds its fields afresh.
             lastFields.swap(fields);
         }
