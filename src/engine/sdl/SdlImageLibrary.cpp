@@ -1,6 +1,6 @@
 #include "engine/sdl/SdlImageLibrary.h"
 
-#include <dlfcn.h>
+#include "engine/core/RuntimeLibrary.h"
 
 namespace Engine {
 namespace {
@@ -13,25 +13,12 @@ struct Loaded {
     std::string error;
 };
 
-template <typename F>
-void Bind(void* handle, F& slot, const char* name, std::string& error) {
-    slot = reinterpret_cast<F>(::dlsym(handle, name));
-    if (!slot && error.empty()) {
-        error = std::string("the image library ") + SONAME + " has no " + name;
-    }
-}
-
 Loaded Load() {
     Loaded l;
-    // Never closed: surfaces it made may outlive any one caller.
-    void* h = ::dlopen(SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* why = ::dlerror();
-        l.error = "the image library cannot be loaded (" + std::string(why ? why : SONAME) + ")";
-        return l;
-    }
-    Bind(h, l.api.load, "IMG_Load", l.error);
-    Bind(h, l.api.savePngRw, "IMG_SavePNG_RW", l.error);
+    RuntimeLibrary lib(SONAME, "the image library");
+    lib.Bind(l.api.load, "IMG_Load");
+    lib.Bind(l.api.savePngRw, "IMG_SavePNG_RW");
+    l.error = lib.error();
     return l;
 }
 

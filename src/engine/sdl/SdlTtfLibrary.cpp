@@ -1,6 +1,6 @@
 #include "engine/sdl/SdlTtfLibrary.h"
 
-#include <dlfcn.h>
+#include "engine/core/RuntimeLibrary.h"
 
 namespace Engine {
 namespace {
@@ -13,30 +13,17 @@ struct Loaded {
     std::string error;
 };
 
-template <typename F>
-void Bind(void* handle, F& slot, const char* name, std::string& error) {
-    slot = reinterpret_cast<F>(::dlsym(handle, name));
-    if (!slot && error.empty()) {
-        error = std::string("the text library ") + SONAME + " has no " + name;
-    }
-}
-
 Loaded Load() {
     Loaded l;
-    // Never closed: fonts it opened may outlive any one caller.
-    void* h = ::dlopen(SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* why = ::dlerror();
-        l.error = "the text library cannot be loaded (" + std::string(why ? why : SONAME) + ")";
-        return l;
-    }
-    Bind(h, l.api.init, "TTF_Init", l.error);
-    Bind(h, l.api.quit, "TTF_Quit", l.error);
-    Bind(h, l.api.openFont, "TTF_OpenFont", l.error);
-    Bind(h, l.api.closeFont, "TTF_CloseFont", l.error);
-    Bind(h, l.api.setFontSize, "TTF_SetFontSize", l.error);
-    Bind(h, l.api.sizeUtf8, "TTF_SizeUTF8", l.error);
-    Bind(h, l.api.renderUtf8Blended, "TTF_RenderUTF8_Blended", l.error);
+    RuntimeLibrary lib(SONAME, "the text library");
+    lib.Bind(l.api.init, "TTF_Init");
+    lib.Bind(l.api.quit, "TTF_Quit");
+    lib.Bind(l.api.openFont, "TTF_OpenFont");
+    lib.Bind(l.api.closeFont, "TTF_CloseFont");
+    lib.Bind(l.api.setFontSize, "TTF_SetFontSize");
+    lib.Bind(l.api.sizeUtf8, "TTF_SizeUTF8");
+    lib.Bind(l.api.renderUtf8Blended, "TTF_RenderUTF8_Blended");
+    l.error = lib.error();
     return l;
 }
 
