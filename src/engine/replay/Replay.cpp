@@ -63,13 +63,6 @@ void PutText(std::string& out, std::string_view text) {
     PutVarint(out, text.size());
     out.append(text);
 }
-void PutU64(std::string& out, uint64_t v) {
-    char buf[8];
-    for (int i = 0; i < 8; ++i) {
-        buf[i] = static_cast<char>(v >> (8 * i));
-    }
-    out.append(buf, 8);
-}
 void PutU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<char>(v >> (8 * i)));
