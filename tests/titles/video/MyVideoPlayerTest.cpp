@@ -18,7 +18,7 @@ struct SceneSpec {
     std::string hints = R"(["Hints/Hand0", "Hints/Hand1", "Hints/Hand2"])";
     std::string barScale = "[4, 0.2]";
     std::string knob = R"("Bar/Knob")";
-    std::string clip; // empty: the 30-frame-a-second clip
+    std::string clip{}; // empty: the 30-frame-a-second clip (initialised so specs may leave it out)
 };
 
 // A bar of 4 units from x = -2 at y = -3, seen by a camera of orthographic size 5 (192 screen
